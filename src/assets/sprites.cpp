@@ -1,0 +1,1 @@
+#include "assets/sprites.h"

@@ -1,0 +1,14 @@
+#pragma once
+
+// The duel's screens, each returning the screen that follows it.
+
+#include "game.h"
+#include "screen.h"
+
+namespace korv {
+
+Screen setUpDuel(Game& game);
+Screen runDuel(Game& game);
+Screen showDuelResult(Game& game);
+
+}  // namespace korv

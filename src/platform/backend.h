@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/framebuffer.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/text_grid.h"
+
+namespace korv {
+
+// What a backend sees of the services on each turn: the picture to show and the devices to
+// feed with host input.
+struct HostView {
+    const Framebuffer& screen;
+    const TextGrid& text;
+    Keyboard& keyboard;
+    Mouse& mouse;
+};
+
+// The host side of the platform: a window (sdl/) or a headless run (headless/). The services
+// give it a turn on every poll the game makes (key read, scan code, timer, mouse).
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    // Seconds since local midnight, not yet cut into timer steps.
+    virtual double secondsSinceMidnight() = 0;
+    // Takes host events into the keyboard and mouse and presents the screen when the display
+    // is due. `idle` says the game is only spinning in a wait: nothing drawn, nothing typed
+    // since the previous turn, so the backend may sleep briefly.
+    virtual void turn(HostView& view, bool idle) = 0;
+    // The duel steers a ship with the mouse; a window captures the pointer meanwhile.
+    virtual void setMouseCaptured(bool /*captured*/) {}
+};
+
+}  // namespace korv

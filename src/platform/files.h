@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+enum class FileMode { Input, Output, Append, Binary };
+
+// Files in the working directory on numbered channels. Names are CP866 text. Every failure
+// (a missing file opened for input, a read past the end, a channel not open) throws a
+// FatalError whose message names the file and the operation.
+class FileChannels {
+  public:
+    explicit FileChannels(std::filesystem::path directory) : dir_(std::move(directory)) {}
+    ~FileChannels() { closeAll(); }
+    FileChannels(const FileChannels&) = delete;
+    FileChannels& operator=(const FileChannels&) = delete;
+
+    void open(int channel, std::string_view name, FileMode mode);
+    // The next line without its CR LF (a lone LF also ends a line).
+    std::string readLine(int channel);
+    bool eof(int channel);
+    void write(int channel, std::string_view text, bool lineEnd);
+    void writeNumber(int channel, long value, bool lineEnd);
+    void writeBlanks(int channel, int count);
+    // Byte access: k bytes from the 1-based position, or the next k bytes.
+    std::string readBytesAt(int channel, long position, int count);
+    std::string readBytes(int channel, int count);
+    // Positions the next byte read at the 1-based position.
+    void seek(int channel, long position);
+    long length(int channel);
+    // The length of a named file, or nothing when it does not exist; creates nothing.
+    std::optional<long> fileLength(std::string_view name) const;
+    void close(int channel);
+    void closeAll();
+    void remove(std::string_view name);
+
+    const std::filesystem::path& directory() const { return dir_; }
+    std::filesystem::path pathOf(std::string_view name) const;
+
+  private:
+    struct Channel {
+        std::FILE* file = nullptr;
+        std::string name;  // as the game gave it, for messages
+        FileMode mode = FileMode::Input;
+    };
+    Channel& channel(int number, const char* operation);
+    [[noreturn]] void fail(const Channel& ch, const char* operation, const char* why) const;
+
+    std::filesystem::path dir_;
+    std::map<int, Channel> channels_;
+};
+
+}  // namespace korv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace korv {
+
+// Scan codes (set 1) the game compares with.
+namespace scan {
+inline constexpr std::uint8_t kEscape = 1;
+inline constexpr std::uint8_t kBackspace = 14;
+inline constexpr std::uint8_t kEnter = 28;
+inline constexpr std::uint8_t kCtrl = 29;
+inline constexpr std::uint8_t kSpace = 57;
+inline constexpr std::uint8_t kUp = 72;
+inline constexpr std::uint8_t kLeft = 75;
+inline constexpr std::uint8_t kRight = 77;
+inline constexpr std::uint8_t kDown = 80;
+inline constexpr std::uint8_t kReleased = 128;  // added to the make code on release
+}  // namespace scan
+
+// The keyboard as the game sees it: a typed-key buffer that holds up to 15 keys like a PC's
+// (one CP866 character, or NUL + scan code for an extended key), and a latch with the scan
+// code of the last key event (the make code while held and on repeats, make + 128 on release).
+class Keyboard {
+  public:
+    // Host side. A press (or typematic repeat) sets the latch; `typed` is what the press puts
+    // into the buffer: "" for none, one CP866 character, or "\0" + scan code.
+    void press(std::uint8_t scanCode, std::string_view typed);
+    void release(std::uint8_t scanCode);
+    // A typed character that comes without a key event of its own (host text input).
+    void type(char cp866);
+    void typeExtended(std::uint8_t scanCode);
+
+    // Game side. "" when nothing is waiting.
+    std::string readKey();
+    bool keyWaiting() const { return head_ != tail_; }
+    std::uint8_t scanCode() const { return latch_; }
+    // True once since the last call whenever something was typed or a key event arrived.
+    bool takeActivity();
+
+  private:
+    void push(char first, char second, bool extended);
+
+    struct Entry {
+        char first = 0;
+        char second = 0;
+        bool extended = false;
+    };
+    std::array<Entry, 16> ring_{};
+    int head_ = 0;
+    int tail_ = 0;
+    std::uint8_t latch_ = 0;
+    bool activity_ = false;
+};
+
+}  // namespace korv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/backend.h"
+
+namespace korv {
+
+struct WindowOptions {
+    bool fullscreen = false;
+    int scale = 0;  // 0: as large as the display allows
+};
+
+// The window backend. Throws a FatalError pointing to --headless when no window can be opened.
+std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& options);
+
+}  // namespace korv

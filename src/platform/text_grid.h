@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/framebuffer.h"
+
+namespace korv {
+
+inline constexpr int kTextRows = 30;
+inline constexpr int kTextColumns = 80;
+
+// The 80x30 grid of 8x16 cells over the framebuffer. Printing redraws each cell whole (the
+// glyph in the text colour, the rest colour 0), wraps at column 80 and scrolls the whole
+// screen up one text row when a line end or a wrap passes row 30.
+class TextGrid {
+  public:
+    explicit TextGrid(Framebuffer& fb) : fb_(fb) { clearShadow(); }
+
+    // Cursor to row 1, column 1 and an empty shadow: what clearing the screen does.
+    void home();
+    void locate(int row, int column);
+    void setColour(int colour) { colour_ = colour; }
+    int colour() const { return colour_; }
+    int row() const { return row_; }
+    int column() const { return column_; }
+
+    void print(std::string_view cp866, bool lineEnd);
+    void newLine();
+    // Moves to the next print zone: the next column 1 + 14k.
+    void nextZone();
+
+    // The character last printed in a cell since the last clear; a blank where none.
+    char cell(int row, int column) const { return shadow_[row - 1][column - 1]; }
+    // The 30 rows as UTF-8 text lines, each ended by '\n', trailing blanks kept.
+    std::string dumpUtf8() const;
+    void clearShadow();
+
+  private:
+    void putGlyph(std::uint8_t code);
+    void scrollUp();
+
+    Framebuffer& fb_;
+    int row_ = 1;
+    int column_ = 1;
+    int colour_ = 15;
+    std::array<std::array<char, kTextColumns>, kTextRows> shadow_{};
+};
+
+}  // namespace korv
