@@ -1,0 +1,102 @@
+#include "shell/high_scores.h"
+
+#include "platform/cp866.h"
+#include "platform/number_text.h"
+#include "shell/backdrops.h"
+#include "shell/shell_screens.h"
+#include "shell/text_blocks.h"
+
+namespace korv {
+namespace {
+
+constexpr int kChannel = 1;
+constexpr std::size_t kNameField = 11;
+constexpr int kLongestName = 9;
+// A file this short cannot hold a record; it is started afresh with the two default lines.
+constexpr long kShortestUsableFile = 4;
+
+void ensureScoreFile(FileChannels& files) {
+    files.open(kChannel, kHighScoreFileName, FileMode::Append);
+    const long length = files.length(kChannel);
+    files.close(kChannel);
+    if (length >= kShortestUsableFile) return;
+    files.open(kChannel, kHighScoreFileName, FileMode::Output);
+    files.write(kChannel, "Morvelant:  1212", true);
+    files.write(kChannel, "Brum:       1202", true);
+    files.close(kChannel);
+}
+
+// Reads the file's first lines into the tables, at least one.
+void readScores(Game& game) {
+    FileChannels& files = game.screen.files();
+    files.open(kChannel, kHighScoreFileName, FileMode::Input);
+    int count = 0;
+    do {
+        ScoreLine entry = readScoreLine(files.readLine(kChannel));
+        game.scoreNames[count] = std::move(entry.name);
+        game.scoreValues[count] = entry.score;
+        ++count;
+    } while (count < kListedScores && !files.eof(kChannel));
+    files.close(kChannel);
+    // Entries an earlier showing filled beyond these would list records the file no longer
+    // has; an empty name ends the listing, so clear them.
+    for (std::size_t i = count; i < game.scoreNames.size(); ++i) {
+        game.scoreNames[i].clear();
+        game.scoreValues[i] = 0;
+    }
+}
+
+// Lists entries from row 5 until the first empty name; the first is listed even when empty.
+void listScores(Game& game) {
+    ScreenServices& s = game.screen;
+    std::size_t i = 0;
+    do {
+        s.locate(static_cast<int>(i) + 5, 31);
+        s.printText(game.scoreNames[i], false);
+        s.printZone();  // column 43, the next zone behind the 11-character name field
+        s.printNumber(game.scoreValues[i], true);
+        ++i;
+    } while (!game.scoreNames[i].empty());
+}
+
+}  // namespace
+
+ScoreLine readScoreLine(std::string_view line) {
+    ScoreLine entry;
+    entry.name = std::string(line.substr(0, kNameField));
+    // The score is read from the name field's last column on; a value beyond 16 bits (never
+    // written by the game) is clamped rather than wrapped.
+    if (line.size() >= kNameField) entry.score = numericValue16(line.substr(kNameField - 1));
+    return entry;
+}
+
+void appendHighScore(Game& game) {
+    FileChannels& files = game.screen.files();
+    const int length = static_cast<int>(game.playerName.size());
+    files.open(kChannel, kHighScoreFileName, FileMode::Append);
+    files.write(kChannel, game.playerName, false);
+    files.write(kChannel, ":  ", false);
+    files.writeBlanks(kChannel, kLongestName - length);  // none for a longer name
+    files.writeNumber(kChannel, game.pilot.points, true);
+    files.close(kChannel);
+}
+
+Screen showHighScores(Game& game) {
+    ScreenServices& s = game.screen;
+    s.clearScreen();
+    drawStarField(game);
+    s.box(10, 17, 630, 470, 8);
+    s.box(11, 18, 629, 469, 9);
+    s.locate(1, 23);
+    s.printText("П о ч е т н ы е   п р о х о д и м ц ы:"_cp);
+    s.locate(3, 18);
+    s.printText("А   Т Ы   п о б и л   в с е   р е к о р д ы ?"_cp);
+    ensureScoreFile(s.files());
+    readScores(game);
+    listScores(game);
+    waitForEnter(game);
+    s.clearScreen();
+    return Screen::MainMenu;
+}
+
+}  // namespace korv

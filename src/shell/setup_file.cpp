@@ -1,0 +1,65 @@
+#include "shell/setup_file.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/cp866.h"
+#include "platform/number_text.h"
+
+namespace korv {
+namespace {
+
+constexpr int kChannel = 1;
+
+// The labels every line starts with; the number follows right behind them.
+constexpr std::string_view kStarLabel = "Максимальное кол-во звезд: "_cp;  // 27 characters
+constexpr std::string_view kSlowdownLabel = "Задержка: "_cp;               // 10 characters
+
+// Anything shorter cannot hold both lines, so it gets the defaults behind what it has.
+constexpr long kShortestUsableFile = 6;
+
+// The text from 1-based `column` on, `count` characters at most; empty past the line's end.
+std::string_view columns(std::string_view line, std::size_t column,
+                         std::size_t count = std::string_view::npos) {
+    if (line.size() < column) return {};
+    return line.substr(column - 1, count);
+}
+
+void ensureSetupFile(FileChannels& files) {
+    files.open(kChannel, kSetupFileName, FileMode::Append);
+    if (files.length(kChannel) < kShortestUsableFile) {
+        // The defaults carry two blanks before the digits: a hand-typed form of the
+        // label-and-number line the settings screen writes.
+        files.write(kChannel, std::string(kStarLabel) + " 750", true);
+        files.write(kChannel, std::string(kSlowdownLabel) + " 1", true);
+    }
+    files.close(kChannel);
+}
+
+}  // namespace
+
+void readSetupFile(Game& game) {
+    FileChannels& files = game.screen.files();
+    ensureSetupFile(files);
+    files.open(kChannel, kSetupFileName, FileMode::Input);
+    const std::string stars = files.readLine(kChannel);
+    const std::string slowdown = files.readLine(kChannel);
+    files.close(kChannel);
+    // The star count is everything behind its 27-character label. The flag is read from
+    // four columns only, starting at the blank that closes its label: one digit with its
+    // blanks fits, and whatever follows on the line is ignored.
+    game.settings.starCount = numericValue32(columns(stars, kStarLabel.size() + 1));
+    game.settings.slowdown = numericValue16(columns(slowdown, kSlowdownLabel.size(), 4));
+}
+
+void writeSetupFile(Game& game) {
+    FileChannels& files = game.screen.files();
+    files.open(kChannel, kSetupFileName, FileMode::Output);
+    files.write(kChannel, kStarLabel, false);
+    files.writeNumber(kChannel, game.settings.starCount, true);
+    files.write(kChannel, kSlowdownLabel, false);
+    files.writeNumber(kChannel, game.settings.slowdown, true);
+    files.close(kChannel);
+}
+
+}  // namespace korv
