@@ -1,7 +1,243 @@
-// Placeholder entry until the backends and options land.
-#include <cstdio>
+// The program's entry: reads the options, makes the backend (a window, or a headless run with
+// a script), runs the game's screens and turns the way the run ended into an exit status.
 
-int main() {
-    std::puts("korvalidy " KORVALIDY_VERSION);
-    return 0;
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game.h"
+#include "platform/cp866.h"
+#include "platform/fatal_error.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/screen_dumps.h"
+#include "platform/headless/script.h"
+#include "platform/screen_services.h"
+#include "platform/sdl/sdl_backend.h"
+#include "shell/screen_loop.h"
+
+namespace fs = std::filesystem;
+using namespace korv;
+
+namespace {
+
+constexpr int kExitFatal = 1;
+constexpr int kExitBadOptions = 2;
+
+constexpr const char* kHelp =
+    "Usage: korvalidy [OPTION]...\n"
+    "A single-screen arcade space shooter.\n"
+    "\n"
+    "  --dir DIR          run in DIR: the game's files are read and written there\n"
+    "                     (default: the current directory)\n"
+    "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
+    "  --scale N          start with the window N times 640x480 (1-16)\n"
+    "  --battle N         go from start-up straight into battle N (1-5), fully armed\n"
+    "  --headless         run without a window, on a virtual clock\n"
+    "  --script FILE      headless input from FILE (implies --headless)\n"
+    "  --clock SECONDS    headless: the virtual clock starts at SECONDS after midnight\n"
+    "                     (0-86399.999; default 43200)\n"
+    "  --last-text FILE   when the program ends, write the screen's text rows to FILE\n"
+    "  --last-shot FILE   when the program ends, save the screen as a PNG picture to FILE\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Script lines: wait SECONDS | key NAME [COUNT] | down NAME | up NAME | type TEXT |\n"
+    "mouse DX DY [BUTTONS] | shot FILE.png | text FILE | quit; # starts a comment line.\n"
+    "Exit status: 0 when the game or the script ends, 1 on a fatal error, 2 on bad options.\n";
+
+struct Options {
+    fs::path dir;
+    bool headless = false;
+    std::optional<fs::path> script;
+    bool fullscreen = false;
+    int scale = 0;
+    int battle = 0;
+    std::optional<double> clock;
+    std::optional<fs::path> lastText;
+    std::optional<fs::path> lastShot;
+};
+
+struct BadOptions {
+    std::string message;
+};
+
+struct EarlyExit {
+    int status;
+};
+
+bool isUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();)
+        if (decodeUtf8(s, i) == 0xFFFD) return false;
+    return true;
+}
+
+// Messages may carry a file name in the game's own code page; the terminal wants UTF-8.
+void printError(std::string_view message) {
+    const std::string text = isUtf8(message) ? std::string(message) : cp866ToUtf8(message);
+    std::fprintf(stderr, "korvalidy: %s\n", text.c_str());
+}
+
+int wholeNumber(std::string_view option, std::string_view value, int min, int max) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || n < min ||
+        n > max)
+        throw BadOptions{std::string(option) + " wants a whole number from " + std::to_string(min) +
+                         " to " + std::to_string(max) + ", not '" + std::string(value) + "'"};
+    return n;
+}
+
+double clockSeconds(std::string_view value) {
+    double s = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), s);
+    if (value.empty() || ec != std::errc{} || end != value.data() + value.size() ||
+        !std::isfinite(s) || s < 0 || s >= HeadlessBackend::kSecondsPerDay)
+        throw BadOptions{"--clock wants seconds after midnight from 0 to below 86400, not '" +
+                         std::string(value) + "'"};
+    return s;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::optional<std::string_view> inlineValue;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        const auto value = [&]() -> std::string_view {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw BadOptions{std::string(arg) + " needs a value"};
+            return args[++i];
+        };
+        const auto flag = [&] {
+            if (inlineValue) throw BadOptions{std::string(arg) + " takes no value"};
+        };
+        if (arg == "--help") {
+            flag();
+            std::fputs(kHelp, stdout);
+            throw EarlyExit{0};
+        } else if (arg == "--version") {
+            flag();
+            std::puts("korvalidy " KORVALIDY_VERSION);
+            throw EarlyExit{0};
+        } else if (arg == "--dir") {
+            o.dir = fs::path(value());
+        } else if (arg == "--headless") {
+            flag();
+            o.headless = true;
+        } else if (arg == "--script") {
+            o.script = fs::path(value());
+            o.headless = true;
+        } else if (arg == "--fullscreen") {
+            flag();
+            o.fullscreen = true;
+        } else if (arg == "--scale") {
+            o.scale = wholeNumber(arg, value(), 1, 16);
+        } else if (arg == "--battle") {
+            o.battle = wholeNumber(arg, value(), 1, 5);
+        } else if (arg == "--clock") {
+            o.clock = clockSeconds(value());
+        } else if (arg == "--last-text") {
+            o.lastText = fs::path(value());
+        } else if (arg == "--last-shot") {
+            o.lastShot = fs::path(value());
+        } else {
+            throw BadOptions{"unknown option '" + std::string(args[i]) + "'"};
+        }
+    }
+    if (o.clock && !o.headless)
+        throw BadOptions{"--clock sets the virtual clock of a headless run; add --headless"};
+    if (o.dir.empty()) {
+        o.dir = fs::current_path();
+    } else {
+        std::error_code ec;
+        if (!fs::is_directory(o.dir, ec))
+            throw BadOptions{"--dir: no such directory: " + o.dir.string()};
+    }
+    return o;
+}
+
+// The picture and text of the screen as it stands, whatever ended the run.
+int writeLastDumps(const Options& o, ScreenServices& services) {
+    int status = 0;
+    const auto attempt = [&](auto&& write) {
+        try {
+            write();
+        } catch (const std::exception& e) {
+            printError(e.what());
+            status = kExitFatal;
+        }
+    };
+    if (o.lastText) attempt([&] { saveTextDump(services.textGrid(), *o.lastText); });
+    if (o.lastShot) attempt([&] { saveScreenshot(services.framebuffer(), *o.lastShot); });
+    return status;
+}
+
+int run(const Options& o) {
+    std::unique_ptr<Backend> backend;
+    HeadlessBackend* headless = nullptr;
+    if (o.headless) {
+        auto h =
+            std::make_unique<HeadlessBackend>(o.clock.value_or(HeadlessBackend::kDefaultStart));
+        headless = h.get();
+        backend = std::move(h);
+    } else {
+        backend = makeSdlBackend(WindowOptions{o.fullscreen, o.scale});
+    }
+    auto services = std::make_unique<ScreenServices>(*backend, o.dir);
+    auto game = std::make_unique<Game>(*services, StartOptions{o.battle});
+    std::unique_ptr<ScriptInput> script;
+
+    int status = 0;
+    try {
+        if (headless && o.script) {
+            script =
+                std::make_unique<ScriptInput>(loadScript(*o.script), o.dir, o.script->string());
+            headless->setInput(script.get());
+        }
+        runGame(*game);
+    } catch (const QuitRequest&) {
+        status = 0;
+    } catch (const FatalError& e) {
+        printError(e.what());
+        status = kExitFatal;
+    } catch (const std::exception& e) {
+        printError(std::string("internal error: ") + e.what());
+        status = kExitFatal;
+    }
+    const int dumpStatus = writeLastDumps(o, *services);
+    return status != 0 ? status : dumpStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = parseOptions(argc, argv);
+    } catch (const EarlyExit& e) {
+        return e.status;
+    } catch (const BadOptions& e) {
+        printError(e.message + " (see --help)");
+        return kExitBadOptions;
+    }
+    try {
+        return run(options);
+    } catch (const FatalError& e) {  // the window could not be opened
+        printError(e.what());
+        return kExitFatal;
+    } catch (const std::exception& e) {
+        printError(std::string("internal error: ") + e.what());
+        return kExitFatal;
+    }
 }

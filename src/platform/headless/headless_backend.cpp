@@ -1,10 +1,16 @@
 #include "platform/headless/headless_backend.h"
 
+#include <cmath>
+
 namespace korv {
 
+double HeadlessBackend::secondsSinceMidnight() {
+    return std::fmod(now(), kSecondsPerDay);
+}
+
 void HeadlessBackend::turn(HostView& view, bool) {
-    now_ += kTurnSeconds;
-    if (input_) input_->deliver(now_, view);
+    ++turns_;
+    if (input_) input_->deliver(now(), view);
 }
 
 }  // namespace korv

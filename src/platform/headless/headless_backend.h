@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/backend.h"
 
 namespace korv {
@@ -9,6 +11,7 @@ namespace korv {
 class InputSource {
   public:
     virtual ~InputSource() = default;
+    // `now` counts on from the start time without wrapping at midnight.
     virtual void deliver(double now, HostView& view) = 0;
 };
 
@@ -18,17 +21,23 @@ class HeadlessBackend : public Backend {
   public:
     // One turn of the virtual clock.
     static constexpr double kTurnSeconds = 0.001;
+    static constexpr double kDefaultStart = 12 * 3600.0;
+    static constexpr double kSecondsPerDay = 24 * 3600.0;
 
-    explicit HeadlessBackend(double startSeconds = kDefaultStart) : now_(startSeconds) {}
+    explicit HeadlessBackend(double startSeconds = kDefaultStart) : start_(startSeconds) {}
     void setInput(InputSource* input) { input_ = input; }
 
-    double secondsSinceMidnight() override { return now_; }
+    // Like a real clock the timer starts again from 0 at midnight.
+    double secondsSinceMidnight() override;
     void turn(HostView& view, bool idle) override;
 
-    static constexpr double kDefaultStart = 12 * 3600.0;
+    // Time since the start of the day the run began, counted in whole turns so that it does
+    // not drift however long the run goes on.
+    double now() const { return start_ + static_cast<double>(turns_) * kTurnSeconds; }
 
   private:
-    double now_;
+    double start_;
+    std::int64_t turns_ = 0;
     InputSource* input_ = nullptr;
 };
 
