@@ -1,0 +1,64 @@
+#include "battle/enemy_movement.h"
+
+#include "battle/mission_rules.h"
+
+namespace korv {
+
+void moveEnemy(Game& game, int dx) {
+    BattleState& b = game.battle;
+    const SpriteBuffer* sprite = enemySprite(game);
+    if (sprite) game.screen.put(*sprite, b.enemyX, b.enemyY);
+    b.enemyX = static_cast<std::int16_t>(b.enemyX + dx);
+    if (sprite) game.screen.put(*sprite, b.enemyX, b.enemyY);
+}
+
+void driftEnemy(Game& game) {
+    const int x = game.battle.enemyX;
+    // From 320 in steps of 3 this keeps the ship within 125-596.
+    if (game.screen.random(2) + 1 == 1) {
+        moveEnemy(game, x > 126 ? -3 : 3);
+    } else {
+        moveEnemy(game, x < 594 ? 3 : -3);
+    }
+}
+
+void dodgeDecision(Game& game) {
+    BattleState& b = game.battle;
+    if (b.dodgeDelay >= 1) return;
+    const MissionRules& rules = missionRules(game.pilot.battleNumber);
+    if (game.screen.random(rules.dodgeChance) != 0) return;
+    const int x = b.enemyX;
+    const auto leftPart = [&](int px) { return x <= px && px <= x + rules.dodgeSplit; };
+    const auto rightPart = [&](int px) {
+        return x + rules.dodgeSplit < px && px <= x + rules.dodgeSpan;
+    };
+    // Later matches override earlier ones, so the middle pellet wins over beam and shell. The
+    // second beam and rockets are not looked at; a coordinate of 0 means nothing is out.
+    if (leftPart(b.laserX)) b.dodgeDir = 0;
+    if (leftPart(b.fragX)) b.dodgeDir = 0;
+    if (rightPart(b.laserX)) b.dodgeDir = 1;
+    if (rightPart(b.fragX)) b.dodgeDir = 1;
+    if (leftPart(b.pelletX2)) b.dodgeDir = 0;
+    if (rightPart(b.pelletX2)) b.dodgeDir = 1;
+    b.dodgeDelay = 20;
+}
+
+void patrolEnemy(Game& game) {
+    BattleState& b = game.battle;
+    const MissionRules& rules = missionRules(game.pilot.battleNumber);
+    const int step = rules.patrolStep;
+    const int span = rules.dodgeSpan;
+    if (b.enemyX + span < 600 && b.dodgeDir == 0) {
+        moveEnemy(game, step);
+    } else if (b.enemyX + span >= 600) {
+        b.dodgeDir = 1;
+    }
+    // The turn at the right edge takes its first step left in the same frame.
+    if (b.enemyX > 130 && b.dodgeDir == 1) {
+        moveEnemy(game, -step);
+    } else if (b.dodgeDir == 1) {
+        b.dodgeDir = 0;  // at the left edge: right again from the next frame on
+    }
+}
+
+}  // namespace korv
