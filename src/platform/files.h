@@ -17,7 +17,8 @@ enum class FileMode { Input, Output, Append, Binary };
 class FileChannels {
   public:
     explicit FileChannels(std::filesystem::path directory) : dir_(std::move(directory)) {}
-    ~FileChannels() { closeAll(); }
+    // Closes what is still open; unlike closeAll(), never throws.
+    ~FileChannels();
     FileChannels(const FileChannels&) = delete;
     FileChannels& operator=(const FileChannels&) = delete;
 

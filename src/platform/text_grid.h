@@ -24,12 +24,19 @@ class TextGrid {
     void setColour(int colour) { colour_ = colour; }
     int colour() const { return colour_; }
     int row() const { return row_; }
+    // 81 after a print has filled column 80: the line is full and the next character goes
+    // to column 1 of the next row (scrolling only then, so the bottom-right cell can be
+    // printed without losing the top row).
     int column() const { return column_; }
 
     void print(std::string_view cp866, bool lineEnd);
     void newLine();
-    // Moves to the next print zone: the next column 1 + 14k.
+    // Moves to the next print zone, the next column 1 + 14k after the cursor, blanking the
+    // cells it passes; past column 71 that is column 1 of the next row.
     void nextZone();
+    // Line input's erase: the cursor back one cell (to the end of the row above from column
+    // 1) and that cell blanked.
+    void backspace();
 
     // The character last printed in a cell since the last clear; a blank where none.
     char cell(int row, int column) const { return shadow_[row - 1][column - 1]; }
@@ -39,6 +46,7 @@ class TextGrid {
 
   private:
     void putGlyph(std::uint8_t code);
+    void drawCell(int row, int column, std::uint8_t code);
     void scrollUp();
 
     Framebuffer& fb_;

@@ -1,0 +1,148 @@
+#include "platform/drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace korv {
+namespace {
+
+void setClipped(Framebuffer& fb, int x, int y, std::uint8_t c) {
+    if (Framebuffer::onScreen(x, y)) fb.at(x, y) = c;
+}
+
+// A horizontal run clipped to the screen; the corners are inclusive and in either order.
+void horizontalRun(Framebuffer& fb, int x1, int x2, int y, std::uint8_t c) {
+    if (y < 0 || y >= kScreenHeight) return;
+    if (x1 > x2) std::swap(x1, x2);
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, kScreenWidth - 1);
+    if (x1 > x2) return;
+    std::memset(&fb.at(x1, y), c, static_cast<std::size_t>(x2 - x1 + 1));
+}
+
+void verticalRun(Framebuffer& fb, int x, int y1, int y2, std::uint8_t c) {
+    if (x < 0 || x >= kScreenWidth) return;
+    if (y1 > y2) std::swap(y1, y2);
+    y1 = std::max(y1, 0);
+    y2 = std::min(y2, kScreenHeight - 1);
+    for (int y = y1; y <= y2; ++y) fb.at(x, y) = c;
+}
+
+}  // namespace
+
+void plotPixel(Framebuffer& fb, int x, int y, int colour) {
+    setClipped(fb, x, y, drawnColour(colour));
+    ++fb.generation;
+}
+
+void drawLine(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
+    const std::uint8_t c = drawnColour(colour);
+    ++fb.generation;
+    if (y1 == y2) return horizontalRun(fb, x1, x2, y1, c);
+    if (x1 == x2) return verticalRun(fb, x1, y1, y2, c);
+    // Bresenham over the whole line, each pixel clipped, so a line that leaves the screen
+    // keeps the same pixels on it as the unclipped line would have.
+    const long dx = std::labs(static_cast<long>(x2) - x1);
+    const long dy = -std::labs(static_cast<long>(y2) - y1);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int sy = y1 < y2 ? 1 : -1;
+    long err = dx + dy;
+    int x = x1, y = y1;
+    for (;;) {
+        setClipped(fb, x, y, c);
+        if (x == x2 && y == y2) break;
+        const long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void drawBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
+    const std::uint8_t c = drawnColour(colour);
+    ++fb.generation;
+    horizontalRun(fb, x1, x2, y1, c);
+    horizontalRun(fb, x1, x2, y2, c);
+    verticalRun(fb, x1, y1, y2, c);
+    verticalRun(fb, x2, y1, y2, c);
+}
+
+void fillBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
+    const std::uint8_t c = drawnColour(colour);
+    ++fb.generation;
+    if (y1 > y2) std::swap(y1, y2);
+    y1 = std::max(y1, 0);
+    y2 = std::min(y2, kScreenHeight - 1);
+    for (int y = y1; y <= y2; ++y) horizontalRun(fb, x1, x2, y, c);
+}
+
+void drawCircle(Framebuffer& fb, int cx, int cy, double radius, int colour) {
+    const std::uint8_t c = drawnColour(colour);
+    ++fb.generation;
+    if (!(radius >= 0)) return;  // a negative or undefined radius has no outline
+    // One octant from the top going right: for each column offset x the row offset is the
+    // circle's height there, rounded; the other seven octants are its mirror images. Stops
+    // where the octant meets the diagonal, so every point is the nearest pixel to the true
+    // outline and the ring is closed 8-connected for any radius.
+    const double r2 = radius * radius;
+    for (int x = 0;; ++x) {
+        const double h2 = r2 - static_cast<double>(x) * x;
+        if (h2 < 0) break;
+        const int y = static_cast<int>(std::lround(std::sqrt(h2)));
+        if (x > y) break;
+        const int px[8] = {x, -x, x, -x, y, -y, y, -y};
+        const int py[8] = {y, y, -y, -y, x, x, -x, -x};
+        for (int i = 0; i < 8; ++i) setClipped(fb, cx + px[i], cy + py[i], c);
+    }
+}
+
+void floodFill(Framebuffer& fb, int x, int y, int colour, int borderColour) {
+    ++fb.generation;
+    if (!Framebuffer::onScreen(x, y)) return;
+    const std::uint8_t c = drawnColour(colour);
+    const std::uint8_t border = drawnColour(borderColour);
+    // A span fill with its own stack of seeds, so any region, however tangled, fills without
+    // deep recursion. `done` marks filled pixels: a fill colour that differs from the border
+    // colour would otherwise look unfilled forever.
+    std::vector<std::uint8_t> done(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+    const auto open = [&](int px, int py) {
+        const std::size_t i = static_cast<std::size_t>(py) * kScreenWidth + px;
+        return !done[i] && fb.pixels[i] != border;
+    };
+    struct Seed {
+        int x, y;
+    };
+    std::vector<Seed> seeds{{x, y}};
+    while (!seeds.empty()) {
+        const Seed s = seeds.back();
+        seeds.pop_back();
+        if (!open(s.x, s.y)) continue;
+        int left = s.x, right = s.x;
+        while (left > 0 && open(left - 1, s.y)) --left;
+        while (right < kScreenWidth - 1 && open(right + 1, s.y)) ++right;
+        for (int px = left; px <= right; ++px) {
+            done[static_cast<std::size_t>(s.y) * kScreenWidth + px] = 1;
+            fb.at(px, s.y) = c;
+        }
+        // One seed per open run in the rows above and below.
+        for (const int ny : {s.y - 1, s.y + 1}) {
+            if (ny < 0 || ny >= kScreenHeight) continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool o = open(px, ny);
+                if (o && !inRun) seeds.push_back({px, ny});
+                inRun = o;
+            }
+        }
+    }
+}
+
+}  // namespace korv

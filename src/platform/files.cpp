@@ -1,0 +1,199 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/cp866.h"
+#include "platform/fatal_error.h"
+#include "platform/number_text.h"
+
+namespace korv {
+namespace {
+
+const char* modeName(FileMode mode) {
+    switch (mode) {
+        case FileMode::Input:
+            return "input";
+        case FileMode::Output:
+            return "output";
+        case FileMode::Append:
+            return "append";
+        case FileMode::Binary:
+            return "byte access";
+    }
+    return "?";
+}
+
+bool writable(FileMode mode) {
+    return mode != FileMode::Input;
+}
+
+}  // namespace
+
+FileChannels::~FileChannels() {
+    for (auto& [number, ch] : channels_) std::fclose(ch.file);
+}
+
+std::filesystem::path FileChannels::pathOf(std::string_view name) const {
+    const std::string utf8 = cp866ToUtf8(name);
+    return dir_ / std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+void FileChannels::fail(const Channel& ch, const char* operation, const char* why) const {
+    throw FatalError("file \"" + cp866ToUtf8(ch.name) + "\": " + operation + ": " + why);
+}
+
+FileChannels::Channel& FileChannels::channel(int number, const char* operation) {
+    const auto it = channels_.find(number);
+    if (it == channels_.end()) {
+        throw FatalError(std::string(operation) + ": no file is open on channel " +
+                         std::to_string(number));
+    }
+    return it->second;
+}
+
+void FileChannels::open(int number, std::string_view name, FileMode mode) {
+    Channel ch{nullptr, std::string(name), mode};
+    if (channels_.count(number)) fail(ch, "open", "its channel is already in use");
+    const std::filesystem::path path = pathOf(name);
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    const char* how = "rb";
+    switch (mode) {
+        case FileMode::Input:
+            if (!exists) fail(ch, "open for input", "file not found");
+            how = "rb";
+            break;
+        case FileMode::Output:
+            how = "wb";
+            break;
+        case FileMode::Append:
+            how = "ab";
+            break;
+        case FileMode::Binary:
+            how = exists ? "r+b" : "w+b";
+            break;
+    }
+    ch.file = std::fopen(path.c_str(), how);
+    if (!ch.file) {
+        const std::string op = std::string("open for ") + modeName(mode);
+        fail(ch, op.c_str(), std::strerror(errno));
+    }
+    channels_.emplace(number, std::move(ch));
+}
+
+std::string FileChannels::readLine(int number) {
+    Channel& ch = channel(number, "read line");
+    if (ch.mode != FileMode::Input && ch.mode != FileMode::Binary)
+        fail(ch, "read line", "the file is open for writing");
+    std::string line;
+    int c = std::fgetc(ch.file);
+    if (c == EOF) fail(ch, "read line", "read past the end of the file");
+    for (; c != EOF; c = std::fgetc(ch.file)) {
+        if (c == '\n') break;
+        if (c == '\r') {
+            const int next = std::fgetc(ch.file);
+            if (next != '\n' && next != EOF) std::ungetc(next, ch.file);
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    if (std::ferror(ch.file)) fail(ch, "read line", std::strerror(errno));
+    return line;
+}
+
+bool FileChannels::eof(int number) {
+    Channel& ch = channel(number, "end-of-file test");
+    if (writable(ch.mode) && ch.mode != FileMode::Binary) return true;
+    const int c = std::fgetc(ch.file);
+    if (c == EOF) return true;
+    std::ungetc(c, ch.file);
+    return false;
+}
+
+void FileChannels::write(int number, std::string_view text, bool lineEnd) {
+    Channel& ch = channel(number, "write");
+    if (!writable(ch.mode)) fail(ch, "write", "the file is open for input");
+    // A short write (a full disk) must not pass for a saved file.
+    bool ok = std::fwrite(text.data(), 1, text.size(), ch.file) == text.size();
+    if (lineEnd) ok = ok && std::fwrite("\r\n", 1, 2, ch.file) == 2;
+    if (!ok) fail(ch, "write", std::strerror(errno));
+}
+
+void FileChannels::writeNumber(int number, long value, bool lineEnd) {
+    write(number, formatNumber(value), lineEnd);
+}
+
+void FileChannels::writeBlanks(int number, int count) {
+    write(number, std::string(count > 0 ? static_cast<std::size_t>(count) : 0, ' '), false);
+}
+
+void FileChannels::seek(int number, long position) {
+    Channel& ch = channel(number, "seek");
+    if (position < 1) fail(ch, "seek", "a position before the first byte");
+    if (std::fseek(ch.file, position - 1, SEEK_SET) != 0) fail(ch, "seek", std::strerror(errno));
+}
+
+std::string FileChannels::readBytesAt(int number, long position, int count) {
+    Channel& ch = channel(number, "read bytes");
+    if (position < 1) fail(ch, "read bytes", "read before the first byte of the file");
+    seek(number, position);
+    return readBytes(number, count);
+}
+
+std::string FileChannels::readBytes(int number, int count) {
+    Channel& ch = channel(number, "read bytes");
+    if (ch.mode != FileMode::Binary && ch.mode != FileMode::Input)
+        fail(ch, "read bytes", "the file is open for writing");
+    if (count <= 0) return {};
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    // Between a write and a read on the same stream the position must be set again.
+    std::fseek(ch.file, 0, SEEK_CUR);
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), ch.file);
+    if (got != bytes.size()) {
+        if (std::ferror(ch.file)) fail(ch, "read bytes", std::strerror(errno));
+        fail(ch, "read bytes", "read past the end of the file");
+    }
+    return bytes;
+}
+
+long FileChannels::length(int number) {
+    Channel& ch = channel(number, "length");
+    std::fflush(ch.file);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(pathOf(ch.name), ec);
+    if (ec) fail(ch, "length", ec.message().c_str());
+    return static_cast<long>(size);
+}
+
+std::optional<long> FileChannels::fileLength(std::string_view name) const {
+    std::error_code ec;
+    const std::filesystem::path path = pathOf(name);
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return static_cast<long>(size);
+}
+
+void FileChannels::close(int number) {
+    const auto it = channels_.find(number);
+    if (it == channels_.end()) return;  // closing a closed channel changes nothing
+    Channel ch = std::move(it->second);
+    channels_.erase(it);
+    // A file whose last bytes could not be written must not pass for saved.
+    if (std::fclose(ch.file) != 0) fail(ch, "close", std::strerror(errno));
+}
+
+void FileChannels::closeAll() {
+    while (!channels_.empty()) close(channels_.begin()->first);
+}
+
+void FileChannels::remove(std::string_view name) {
+    std::error_code ec;
+    std::filesystem::remove(pathOf(name), ec);  // a file that is not there is already gone
+    if (ec)
+        fail(Channel{nullptr, std::string(name), FileMode::Output}, "delete", ec.message().c_str());
+}
+
+}  // namespace korv

@@ -1,0 +1,112 @@
+#include "platform/text_grid.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp866.h"
+#include "platform/drawing.h"
+#include "platform/font.h"
+
+namespace korv {
+
+void TextGrid::clearShadow() {
+    for (auto& row : shadow_) row.fill(' ');
+}
+
+void TextGrid::home() {
+    row_ = 1;
+    column_ = 1;
+    clearShadow();
+}
+
+void TextGrid::locate(int row, int column) {
+    row_ = std::clamp(row, 1, kTextRows);
+    column_ = std::clamp(column, 1, kTextColumns);
+}
+
+void TextGrid::drawCell(int row, int column, std::uint8_t code) {
+    const std::uint8_t ink = drawnColour(colour_);
+    const auto& glyph = kFont8x16[code];
+    std::uint8_t* dst = &fb_.at((column - 1) * kGlyphWidth, (row - 1) * kGlyphHeight);
+    for (int y = 0; y < kGlyphHeight; ++y, dst += kScreenWidth) {
+        const unsigned bits = glyph[y];
+        for (int x = 0; x < kGlyphWidth; ++x) dst[x] = (bits & (0x80u >> x)) ? ink : 0;
+    }
+    shadow_[row - 1][column - 1] = static_cast<char>(code);
+}
+
+void TextGrid::putGlyph(std::uint8_t code) {
+    if (column_ > kTextColumns) newLine();  // the wrap a full row left pending
+    drawCell(row_, column_, code);
+    ++column_;
+}
+
+void TextGrid::print(std::string_view cp866, bool lineEnd) {
+    for (const char ch : cp866) putGlyph(static_cast<std::uint8_t>(ch));
+    // After text that filled its row the line end is that row's wrap: no empty row follows.
+    if (lineEnd) newLine();
+    ++fb_.generation;
+}
+
+void TextGrid::newLine() {
+    column_ = 1;
+    if (row_ < kTextRows) {
+        ++row_;
+    } else {
+        scrollUp();
+    }
+    ++fb_.generation;
+}
+
+void TextGrid::nextZone() {
+    constexpr int kZoneWidth = 14;
+    if (column_ > kTextColumns) newLine();
+    const int next = ((column_ - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+    if (next > kTextColumns) {
+        // Like a print that runs past the row: blank to its end, go on at the next row.
+        while (column_ <= kTextColumns) {
+            drawCell(row_, column_, ' ');
+            ++column_;
+        }
+        newLine();
+        return;
+    }
+    while (column_ < next) {
+        drawCell(row_, column_, ' ');
+        ++column_;
+    }
+    ++fb_.generation;
+}
+
+void TextGrid::backspace() {
+    if (column_ > 1) {
+        --column_;
+    } else if (row_ > 1) {
+        --row_;
+        column_ = kTextColumns;
+    } else {
+        return;
+    }
+    drawCell(row_, std::min(column_, kTextColumns), ' ');
+    ++fb_.generation;
+}
+
+void TextGrid::scrollUp() {
+    constexpr std::size_t kRowBytes = static_cast<std::size_t>(kScreenWidth) * kGlyphHeight;
+    std::memmove(fb_.pixels.data(), fb_.pixels.data() + kRowBytes, fb_.pixels.size() - kRowBytes);
+    std::memset(fb_.pixels.data() + fb_.pixels.size() - kRowBytes, 0, kRowBytes);
+    std::move(shadow_.begin() + 1, shadow_.end(), shadow_.begin());
+    shadow_.back().fill(' ');
+    ++fb_.generation;
+}
+
+std::string TextGrid::dumpUtf8() const {
+    std::string out;
+    for (const auto& row : shadow_) {
+        out += cp866ToUtf8(std::string_view(row.data(), row.size()));
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace korv
