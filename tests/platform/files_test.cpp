@@ -1,0 +1,164 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/cp866.h"
+#include "platform/fatal_error.h"
+
+namespace korv {
+namespace {
+
+class FilesTest : public ::testing::Test {
+  protected:
+    FilesTest() {
+        dir = std::filesystem::temp_directory_path() /
+              ("korv_files_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~FilesTest() override { std::filesystem::remove_all(dir); }
+
+    std::string contents(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void store(const std::string& name, std::string_view bytes) const {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    // The message of the FatalError that `f` throws, or "" when it throws none.
+    template <typename F>
+    static std::string failure(F&& f) {
+        try {
+            f();
+        } catch (const FatalError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(FilesTest, WritesTextNumbersAndBlanksWithCrLf) {
+    {
+        FileChannels files(dir);
+        files.open(1, "out.txt", FileMode::Output);
+        files.write(1, "Stars:", false);
+        files.writeNumber(1, 750, true);
+        files.writeNumber(1, -5, false);
+        files.writeBlanks(1, 3);
+        files.writeBlanks(1, -2);
+        files.write(1, "end", true);
+        files.close(1);
+    }
+    EXPECT_EQ(contents("out.txt"), "Stars: 750 \r\n-5    end\r\n");
+}
+
+TEST_F(FilesTest, OutputTruncatesAppendAddsAndCreates) {
+    store("log", "old text");
+    FileChannels files(dir);
+    files.open(1, "log", FileMode::Output);
+    files.write(1, "a", true);
+    files.close(1);
+    files.open(1, "log", FileMode::Append);
+    files.write(1, "b", true);
+    files.open(2, "new", FileMode::Append);
+    files.write(2, "c", false);
+    files.closeAll();
+    EXPECT_EQ(contents("log"), "a\r\nb\r\n");
+    EXPECT_EQ(contents("new"), "c");
+}
+
+TEST_F(FilesTest, ReadsLinesToTheirEnds) {
+    store("in", "first\r\nsecond\nthird\r\n\r\nlast");
+    FileChannels files(dir);
+    files.open(3, "in", FileMode::Input);
+    std::vector<std::string> lines;
+    while (!files.eof(3)) lines.push_back(files.readLine(3));
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third", "", "last"}));
+}
+
+TEST_F(FilesTest, ByteAccessReadsAtPositionsAndOnward) {
+    store("pic", "0123456789");
+    FileChannels files(dir);
+    files.open(1, "pic", FileMode::Binary);
+    EXPECT_EQ(files.length(1), 10);
+    EXPECT_EQ(files.readBytesAt(1, 1, 2), "01");
+    EXPECT_EQ(files.readBytes(1, 3), "234");
+    EXPECT_EQ(files.readBytesAt(1, 8, 3), "789");
+    files.seek(1, 5);
+    EXPECT_EQ(files.readBytes(1, 1), "4");
+}
+
+TEST_F(FilesTest, ByteAccessCreatesAMissingFileEmpty) {
+    FileChannels files(dir);
+    files.open(1, "missing.shp", FileMode::Binary);
+    EXPECT_EQ(files.length(1), 0);
+    files.close(1);
+    EXPECT_EQ(files.fileLength("missing.shp"), 0L);
+    files.remove("missing.shp");
+    EXPECT_EQ(files.fileLength("missing.shp"), std::nullopt);
+}
+
+TEST_F(FilesTest, FileLengthCreatesNothing) {
+    FileChannels files(dir);
+    EXPECT_EQ(files.fileLength("5"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(dir / "5"));
+    store("5", "abc");
+    EXPECT_EQ(files.fileLength("5"), 3L);
+}
+
+TEST_F(FilesTest, CyrillicNamesAreUtf8OnTheHost) {
+    FileChannels files(dir);
+    files.open(1, "рекорд.txt"_cp, FileMode::Output);
+    files.write(1, "x", false);
+    files.close(1);
+    EXPECT_TRUE(std::filesystem::exists(dir / std::filesystem::path(u8"рекорд.txt")));
+    EXPECT_EQ(files.fileLength("рекорд.txt"_cp), 1L);
+}
+
+// Failures end the game with a message that names the file and what was being done.
+TEST_F(FilesTest, FailuresNameTheFileAndTheOperation) {
+    store("short", "ab");
+    store("one", "line\r\n");
+    FileChannels files(dir);
+    const auto missing = failure([&] { files.open(1, "topscore.rec", FileMode::Input); });
+    EXPECT_NE(missing.find("topscore.rec"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("input"), std::string::npos) << missing;
+    EXPECT_FALSE(std::filesystem::exists(dir / "topscore.rec"));
+
+    files.open(2, "one", FileMode::Input);
+    files.readLine(2);
+    const auto pastLine = failure([&] { files.readLine(2); });
+    EXPECT_NE(pastLine.find("\"one\""), std::string::npos) << pastLine;
+    EXPECT_NE(pastLine.find("past the end"), std::string::npos) << pastLine;
+
+    files.open(3, "short", FileMode::Binary);
+    const auto pastBytes = failure([&] { files.readBytesAt(3, 2, 5); });
+    EXPECT_NE(pastBytes.find("\"short\""), std::string::npos) << pastBytes;
+    EXPECT_NE(pastBytes.find("past the end"), std::string::npos) << pastBytes;
+    const auto before = failure([&] { files.readBytesAt(3, -765, 768); });
+    EXPECT_NE(before.find("before the first byte"), std::string::npos) << before;
+
+    EXPECT_NE(failure([&] { files.write(2, "x", true); }), "");  // open for input
+    EXPECT_NE(failure([&] { files.readLine(9); }).find("channel 9"), std::string::npos);
+    EXPECT_NE(failure([&] { files.open(3, "other", FileMode::Output); }), "");
+    EXPECT_EQ(contents("short"), "ab");  // nothing damaged on the way
+}
+
+TEST_F(FilesTest, ClosingTwiceAndDeletingAMissingFileAreHarmless) {
+    FileChannels files(dir);
+    files.open(1, "a", FileMode::Output);
+    files.close(1);
+    EXPECT_NO_THROW(files.close(1));
+    EXPECT_NO_THROW(files.remove("never-there"));
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,91 @@
+#include "platform/sprite_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/drawing.h"
+#include "platform/fatal_error.h"
+
+namespace korv {
+namespace {
+
+// A screen with a pattern everywhere, so a put that lands anywhere changes something.
+Framebuffer patterned() {
+    Framebuffer fb;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            fb.at(x, y) = static_cast<std::uint8_t>((x + y) % 16);
+    return fb;
+}
+
+SpriteBuffer capturedSprite(int w, int h) {
+    Framebuffer source;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            source.at(x, y) = static_cast<std::uint8_t>(1 + (x * 3 + y) % 15);
+    SpriteBuffer sprite(w * h);
+    sprite.capture(source, 0, 0, w - 1, h - 1);
+    return sprite;
+}
+
+TEST(SpriteBuffer, CaptureTakesTheInclusiveRectangle) {
+    const Framebuffer fb = patterned();
+    SpriteBuffer sprite(12 * 5);
+    sprite.capture(fb, 20, 30, 31, 34);
+    EXPECT_EQ(sprite.width(), 12);
+    EXPECT_EQ(sprite.height(), 5);
+    EXPECT_EQ(sprite.at(11, 4), fb.at(31, 34));
+    EXPECT_EQ(sprite.at(0, 0), fb.at(20, 30));
+}
+
+TEST(SpriteBuffer, CaptureBeyondCapacityOrScreenIsRefused) {
+    const Framebuffer fb = patterned();
+    SpriteBuffer small(10);
+    EXPECT_THROW(small.capture(fb, 0, 0, 10, 0), FatalError);
+    SpriteBuffer big(1000);
+    EXPECT_THROW(big.capture(fb, 630, 0, 640, 1), FatalError);
+}
+
+struct PutCase {
+    const char* where;
+    int x, y;
+};
+
+// A put anywhere, across any edge or wholly off the screen, changes exactly the covered
+// on-screen pixels by exclusive-or, and the second put brings the screen back bit for bit.
+TEST(SpriteBuffer, PutsAreClippedAtEveryEdgeAndUndoThemselves) {
+    const SpriteBuffer sprite = capturedSprite(88, 86);
+    const PutCase cases[] = {
+        {"inside", 200, 200},       {"left edge", -40, 100},     {"right edge", 600, 100},
+        {"top edge", 300, -50},     {"bottom edge", 300, 450},   {"top-left", -87, -85},
+        {"bottom-right", 639, 479}, {"top-right", 560, -10},     {"bottom-left", -10, 400},
+        {"off left", -88, 10},      {"off right", 640, 10},      {"off top", 10, -86},
+        {"off bottom", 10, 480},    {"far away", -30000, 30000}, {"exact fit", 552, 394},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const Framebuffer original = patterned();
+        Framebuffer fb = original;
+        sprite.putXor(fb, c.x, c.y);
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const int sx = x - c.x, sy = y - c.y;
+                const bool covered = sx >= 0 && sx < 88 && sy >= 0 && sy < 86;
+                const int expected =
+                    covered ? original.at(x, y) ^ sprite.at(sx, sy) : original.at(x, y);
+                ASSERT_EQ(fb.at(x, y), expected) << x << "," << y;
+            }
+        sprite.putXor(fb, c.x, c.y);
+        EXPECT_EQ(fb.pixels, original.pixels);
+    }
+}
+
+TEST(SpriteBuffer, PutBumpsTheGeneration) {
+    const SpriteBuffer sprite = capturedSprite(4, 4);
+    Framebuffer fb;
+    const auto before = fb.generation;
+    sprite.putXor(fb, 1, 1);
+    EXPECT_NE(fb.generation, before);
+}
+
+}  // namespace
+}  // namespace korv
