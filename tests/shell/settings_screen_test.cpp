@@ -1,0 +1,80 @@
+#include "platform/cp866.h"
+#include "shell/setup_file.h"
+#include "shell/shell_screens.h"
+#include "shell_fixture.h"
+
+namespace korv::test {
+namespace {
+
+struct SettingsCase {
+    std::vector<std::string> starLines;      // typed at the first question, in turn
+    std::vector<std::string> slowdownLines;  // typed at the second
+    std::int32_t stars;
+    std::int16_t slowdown;
+};
+
+class SettingsInput : public ShellTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+// Every refused value asks the same question again; only the first value in range is kept.
+TEST_P(SettingsInput, KeepsOnlyValuesInRange) {
+    const SettingsCase& c = GetParam();
+    for (const std::string& line : c.starLines) keys_.addLine(line);
+    for (const std::string& line : c.slowdownLines) keys_.addLine(line);
+    ASSERT_EQ(run(runSettings), Screen::MainMenu);
+    EXPECT_TRUE(keys_.finished());
+    EXPECT_EQ(game_.settings.starCount, c.stars);
+    EXPECT_EQ(game_.settings.slowdown, c.slowdown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SettingsInput,
+    ::testing::Values(SettingsCase{{"0", "30001", "1"}, {"2", "-1", "1"}, 1, 1},
+                      SettingsCase{{"30000"}, {"0"}, 30000, 0},
+                      SettingsCase{{"-5", "70000", "700"}, {"1"}, 700, 1},
+                      // Letters and numbers too big for the type are refused by the line input.
+                      SettingsCase{{"abc", "3000000000", "12"}, {"x", "40000", "0"}, 12, 0}));
+
+TEST_F(ShellTest, SettingsScreensAndRefusals) {
+    keys_.addLine("abc", "stars");
+    keys_.addLine("0", "redo");
+    keys_.addLine("500", "asked again");
+    keys_.addLine("1", "slowdown");
+    ASSERT_EQ(run(runSettings), Screen::MainMenu);
+    const std::string question =
+        std::string("Введите количество звезд, отображаемых на экране (стандарт. - 700)"_cp);
+    const std::string prompt = std::string("Звезд будет: "_cp);
+
+    const TextDump& stars = keys_.snapshots.at("stars");
+    EXPECT_EQ(textAt(stars, 1, 1, question.size()), question);
+    EXPECT_EQ(textAt(stars, 2, 1, prompt.size()), prompt);
+
+    const TextDump& redo = keys_.snapshots.at("redo");  // the same screen, not cleared
+    EXPECT_EQ(textAt(redo, 1, 1, question.size()), question);
+    EXPECT_EQ(textAt(redo, 2, 1, prompt.size() + 3), prompt + "abc");
+    EXPECT_NE(redo.at(2).find("Redo from start"), std::string::npos);
+
+    const TextDump& again = keys_.snapshots.at("asked again");  // 0: cleared and asked anew
+    EXPECT_EQ(textAt(again, 1, 1, question.size()), question);
+    EXPECT_EQ(again.at(1), prompt + std::string(80 - prompt.size(), ' '));
+
+    const TextDump& slow = keys_.snapshots.at("slowdown");
+    EXPECT_EQ(textAt(slow, 1, 1, 22), std::string("Тормоза (Стандарт:- 1)"_cp));
+    EXPECT_EQ(textAt(slow, 2, 1, 28), std::string(" Если же игра ТОРМОЗИТ то 0)"_cp));
+    EXPECT_EQ(textAt(slow, 3, 1, 9), std::string("Тормоза: "_cp));
+}
+
+TEST_F(ShellTest, SettingsRewriteSetupFileForTheNextStart) {
+    writeFile("setup.ini", std::string("Максимальное кол-во звезд:  750\r\nЗадержка:  1\r\n"_cp));
+    keys_.addLine("12345");
+    keys_.addLine("0");
+    ASSERT_EQ(run(runSettings), Screen::MainMenu);
+    EXPECT_EQ(readFile("setup.ini"),
+              std::string("Максимальное кол-во звезд:  12345 \r\nЗадержка:  0 \r\n"_cp));
+    game_.settings = {};
+    readSetupFile(game_);
+    EXPECT_EQ(game_.settings.starCount, 12345);
+    EXPECT_EQ(game_.settings.slowdown, 0);
+}
+
+}  // namespace
+}  // namespace korv::test

@@ -1,0 +1,92 @@
+#include "shell/setup_file.h"
+
+#include <cctype>
+
+#include "platform/cp866.h"
+#include "shell_fixture.h"
+
+namespace korv::test {
+namespace {
+
+using SetupFileTest = ShellTest;
+
+const std::string kDefaultSetup =
+    std::string("Максимальное кол-во звезд:  750\r\nЗадержка:  1\r\n"_cp);
+
+TEST_F(SetupFileTest, FirstRunCreatesExactlyTheDefaultLines) {
+    game_.settings.starCount = 0;
+    game_.settings.slowdown = 0;
+    readSetupFile(game_);
+    EXPECT_EQ(readFile("setup.ini"), kDefaultSetup);
+    EXPECT_EQ(game_.settings.starCount, 750);
+    EXPECT_EQ(game_.settings.slowdown, 1);
+}
+
+struct SetupCase {
+    const char* what;
+    std::string before;  // the file as it stood; its bytes stay in front of any defaults
+    std::int32_t stars;
+    std::int16_t slowdown;
+};
+
+class SetupFileCases : public ShellTest, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(SetupFileCases, ReadsTheValues) {
+    const SetupCase& c = GetParam();
+    writeFile("setup.ini", c.before);
+    readSetupFile(game_);
+    EXPECT_EQ(game_.settings.starCount, c.stars);
+    EXPECT_EQ(game_.settings.slowdown, c.slowdown);
+    if (c.before.size() < 6) {
+        EXPECT_EQ(readFile("setup.ini"), c.before + kDefaultSetup);
+    } else {
+        EXPECT_EQ(readFile("setup.ini"), c.before) << "a usable file is left as it is";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SetupFileCases,
+    ::testing::Values(
+        SetupCase{"as the settings screen writes it",
+                  std::string("Максимальное кол-во звезд:  12345 \r\nЗадержка:  0 \r\n"_cp), 12345,
+                  0},
+        // The four bytes come first, so line 1 is "ab", line 2 the star line: both read 0.
+        SetupCase{"short file keeps its bytes in front", "ab\r\n", 0, 0},
+        SetupCase{"text without a number",
+                  std::string("Максимальное кол-во звезд: много\r\nЗадержка: да\r\n"_cp), 0, 0},
+        // The flag is read from four columns only; the count runs to the end of its line.
+        SetupCase{"flag from four columns",
+                  std::string("Максимальное кол-во звезд: 2.6 штук\r\nЗадержка:   1234\r\n"_cp), 3,
+                  1},
+        SetupCase{"lines shorter than their labels", "xxxxxx\r\nyy\r\n", 0, 0}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST_F(SetupFileTest, FewerThanTwoLinesEndTheProgramNamingTheFile) {
+    writeFile("setup.ini", "only one line\r\n");
+    try {
+        readSetupFile(game_);
+        FAIL() << "reading past the end of setup.ini must end the program";
+    } catch (const FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("setup.ini"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(SetupFileTest, WrittenSettingsReadBackUnchanged) {
+    game_.settings.starCount = 12345;
+    game_.settings.slowdown = 0;
+    writeSetupFile(game_);
+    EXPECT_EQ(readFile("setup.ini"),
+              std::string("Максимальное кол-во звезд:  12345 \r\nЗадержка:  0 \r\n"_cp));
+    game_.settings = {};
+    readSetupFile(game_);
+    EXPECT_EQ(game_.settings.starCount, 12345);
+    EXPECT_EQ(game_.settings.slowdown, 0);
+}
+
+}  // namespace
+}  // namespace korv::test
