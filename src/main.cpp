@@ -192,7 +192,7 @@ int run(const Options& o) {
         headless = h.get();
         backend = std::move(h);
     } else {
-        backend = makeSdlBackend(WindowOptions{o.fullscreen, o.scale});
+        backend = makeSdlBackend(WindowOptions{o.fullscreen, o.scale, o.dir});
     }
     auto services = std::make_unique<ScreenServices>(*backend, o.dir);
     auto game = std::make_unique<Game>(*services, StartOptions{o.battle});

@@ -1,11 +1,278 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "platform/cp866.h"
 #include "platform/fatal_error.h"
+#include "platform/png_writer.h"
+#include "platform/sdl/host_clock.h"
+#include "platform/sdl/sdl_key_map.h"
+#include "platform/sdl/sdl_video.h"
 
 namespace korv {
 
-std::unique_ptr<Backend> makeSdlBackend(const WindowOptions&) {
-    throw FatalError("the window backend is not built yet; use --headless");
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The game's timer steps 18.2 times a second (ScreenServices::timer): a game that only waits
+// can see nothing new before the next step, so an idle turn may sleep until just past it.
+constexpr double kTimerStepsPerSecond = 18.2;
+constexpr auto kPastTheStep = 200us;
+// Even with nothing due, an idle turn wakes this often (events wake it at once anyway).
+constexpr auto kLongestIdleSleep = 10ms;
+// A busy game gets its host events taken at most this often, keeping its polls cheap.
+constexpr auto kPumpInterval = 1ms;
+
+// Ends SDL once everything made with it is gone.
+struct SdlSession {
+    SdlSession() = default;
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    ~SdlSession() { SDL_Quit(); }
+};
+
+class SdlBackend final : public Backend {
+  public:
+    explicit SdlBackend(const WindowOptions& options)
+        : video_(options.fullscreen, options.scale), shotDir_(options.screenshotDirectory) {
+        SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
+        SDL_StartTextInput();
+        // Slightly under the display's period, so that presents never miss a vertical blank.
+        presentInterval_ = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / video_.refreshRate()) - 500us);
+    }
+    ~SdlBackend() override {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        SDL_StopTextInput();
+    }
+
+    double secondsSinceMidnight() override { return clock_.secondsSinceMidnight(); }
+    void turn(HostView& view, bool idle) override;
+    void setMouseCaptured(bool captured) override {
+        captureWanted_ = captured;
+        applyCapture();
+    }
+
+  private:
+    // Takes every waiting host event; true when one of them was input for the game.
+    bool pumpEvents(HostView& view);
+    bool handle(const SDL_Event& e, HostView& view);
+    bool handleKey(const SDL_KeyboardEvent& e, HostView& view);
+    void handleText(const char* utf8, HostView& view);
+    void handleWindow(const SDL_WindowEvent& e);
+    void presentIfDue(const Framebuffer& fb, Clock::time_point now);
+    bool presentPending(const Framebuffer& fb) const {
+        return exposed_ || fb.generation != presentedGeneration_;
+    }
+    void sleepIdle(HostView& view, Clock::time_point now);
+    void applyCapture();
+    void saveScreenshot(const Framebuffer& fb) const;
+
+    SdlSession session_;
+    SdlVideo video_;
+    HostClock clock_;
+    std::filesystem::path shotDir_;
+    Clock::duration presentInterval_{};
+    Clock::time_point lastPresent_{};
+    Clock::time_point lastPump_{};
+    std::uint64_t presentedGeneration_ = ~std::uint64_t{0};
+    bool exposed_ = true;
+    bool textBlocked_ = false;  // the last key went down with Ctrl or Alt held
+    bool captureWanted_ = false;
+    bool focused_ = true;
+    bool captured_ = false;
+    int buttons_ = 0;
+    bool buttonsChanged_ = false;
+};
+
+void SdlBackend::turn(HostView& view, bool idle) {
+    const Clock::time_point now = Clock::now();
+    bool input = false;
+    if (idle || now - lastPump_ >= kPumpInterval) {
+        lastPump_ = now;
+        input = pumpEvents(view);
+    }
+    if (buttonsChanged_) {
+        view.mouse.setButtons(buttons_);
+        buttonsChanged_ = false;
+    }
+    presentIfDue(view.screen, now);
+    if (idle && !input) sleepIdle(view, now);
+}
+
+bool SdlBackend::pumpEvents(HostView& view) {
+    bool input = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input |= handle(e, view);
+    return input;
+}
+
+bool SdlBackend::handle(const SDL_Event& e, HostView& view) {
+    switch (e.type) {
+        case SDL_QUIT:
+            throw QuitRequest();
+        case SDL_WINDOWEVENT:
+            handleWindow(e.window);
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            return handleKey(e.key, view);
+        case SDL_TEXTINPUT:
+            if (textBlocked_) return false;
+            handleText(e.text.text, view);
+            return true;
+        case SDL_MOUSEMOTION:
+            if (!captured_) return false;
+            view.mouse.moveBy(e.motion.xrel, e.motion.yrel);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (!captured_) return false;
+            const int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                            : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                                                  : 0;
+            buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+            view.mouse.setButtons(buttons_);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool SdlBackend::handleKey(const SDL_KeyboardEvent& e, HostView& view) {
+    const SDL_Scancode sc = e.keysym.scancode;
+    const bool down = e.type == SDL_KEYDOWN;
+    // The window's own keys never reach the game.
+    if (sc == SDL_SCANCODE_F12) {
+        if (down && !e.repeat) saveScreenshot(view.screen);
+        return false;
+    }
+    if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+        (e.keysym.mod & KMOD_ALT)) {
+        if (!e.repeat) video_.toggleFullscreen();
+        return false;
+    }
+    const PcKey key = pcKeyOf(e.keysym);
+    if (down) textBlocked_ = textInputBlockedBy(e.keysym.mod);
+    if (key.scanCode == 0) return false;
+    // A repeat counts as a press: the latch shows the make code again and the key types again.
+    if (down) {
+        view.keyboard.press(key.scanCode, key.typed);
+    } else {
+        view.keyboard.release(key.scanCode);
+    }
+    return true;
+}
+
+void SdlBackend::handleText(const char* utf8, HostView& view) {
+    const std::string_view text(utf8);
+    for (std::size_t i = 0; i < text.size();) {
+        const int code = unicodeToCp866(decodeUtf8(text, i));
+        // Characters the code page lacks, and control characters, type nothing.
+        if (code >= 32 && code != 127) view.keyboard.type(static_cast<char>(code));
+    }
+}
+
+void SdlBackend::handleWindow(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            throw QuitRequest();
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            applyCapture();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            applyCapture();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            exposed_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::presentIfDue(const Framebuffer& fb, Clock::time_point now) {
+    if (!presentPending(fb) || now - lastPresent_ < presentInterval_) return;
+    video_.present(fb);
+    presentedGeneration_ = fb.generation;
+    exposed_ = false;
+    lastPresent_ = now;
+}
+
+void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
+    const double s = clock_.secondsSinceMidnight();
+    const double nextStep = (std::floor(s * kTimerStepsPerSecond) + 1) / kTimerStepsPerSecond;
+    const auto untilStep =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nextStep - s)) +
+        kPastTheStep;
+    Clock::time_point wake = now + std::min<Clock::duration>(kLongestIdleSleep, untilStep);
+    if (presentPending(view.screen)) wake = std::min(wake, lastPresent_ + presentInterval_);
+
+    // The coarse part waits for a host event in whole milliseconds, stopping short of the
+    // wake-up time; the rest is a plain sleep, so a waiting game sees the next timer step
+    // within a fraction of a millisecond.
+    const auto coarse = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
+    if (coarse >= 2ms) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(coarse.count() - 1))) {
+            handle(e, view);
+            pumpEvents(view);
+            return;
+        }
+    }
+    std::this_thread::sleep_until(wake);
+}
+
+void SdlBackend::applyCapture() {
+    const bool capture = captureWanted_ && focused_;
+    if (capture == captured_) return;
+    // A driver without relative mode still reports relative motion beside the pointer's
+    // position, so the game's mouse moves either way.
+    SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+    captured_ = capture;
+    // Released, the pointer is the host's again and the game's driver sees no buttons.
+    if (!capture) {
+        buttons_ = 0;
+        buttonsChanged_ = true;
+    }
+}
+
+void SdlBackend::saveScreenshot(const Framebuffer& fb) const {
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "korvalidy-%04d.png", n);
+        const std::filesystem::path path = shotDir_ / name;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) continue;
+        try {
+            writePng(fb, path);
+            std::fprintf(stderr, "korvalidy: screenshot saved as %s\n", path.string().c_str());
+        } catch (const FatalError& e) {  // a failed screenshot must not end the game
+            std::fprintf(stderr, "korvalidy: %s\n", e.what());
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& options) {
+    return std::make_unique<SdlBackend>(options);
 }
 
 }  // namespace korv

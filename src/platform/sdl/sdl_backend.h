@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/backend.h"
@@ -9,6 +10,8 @@ namespace korv {
 struct WindowOptions {
     bool fullscreen = false;
     int scale = 0;  // 0: as large as the display allows
+    // Where F12 saves its screenshots: the game's working directory.
+    std::filesystem::path screenshotDirectory = ".";
 };
 
 // The window backend. Throws a FatalError pointing to --headless when no window can be opened.
