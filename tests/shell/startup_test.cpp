@@ -47,6 +47,17 @@ TEST_F(GameRunTest, StartUpShowsTheBannerAndLoadsTheModels) {
     EXPECT_EQ(services_.textColour(), 15);
 }
 
+TEST_F(GameRunTest, PracticeStartGoesStraightIntoItsBattle) {
+    keys_.quitTurns = 60000;
+    for (int battle : {0, 2, 6}) {
+        game_.start.practiceBattle = battle;
+        game_.pilot.battleNumber = 0;
+        const bool practice = battle >= 1 && battle <= 5;
+        EXPECT_EQ(run(startUp), practice ? Screen::Battle : Screen::MainMenu) << battle;
+        EXPECT_EQ(game_.pilot.battleNumber, practice ? battle : 0) << battle;
+    }
+}
+
 TEST_F(GameRunTest, MenuWalkThroughRecordsHelpSettingsAndExit) {
     const std::string records = std::string("Р е к о р д ы"_cp);
     keys_.addOn(14, 37, records, {kDownKey, kDownKey, kDownKey, kEnterKey}, "menu");
