@@ -47,6 +47,7 @@ class Builder {
     void startBlock(int lineNumber, std::string_view line);
     void addLine(int lineNumber, std::string_view line);
     void endBlock(int lineNumber);
+    void missingEnd(int lineNumber, const std::string& where);
     // The CP866 form of a UTF-8 line, or nothing (with the error reported) when it has none.
     bool toCp866(int lineNumber, std::string_view utf8, std::string& out);
 
@@ -80,14 +81,30 @@ void Builder::error(int lineNumber, const std::string& message) {
 
 void Builder::take(int lineNumber, std::string_view line) {
     if (inBlock_) {
-        if (line == "end " + std::string(blocks_.back().room->key))
+        if (line == "end " + std::string(blocks_.back().room->key)) {
             endBlock(lineNumber);
-        else
+            return;
+        }
+        // The game finds a block by the first line equal to its key, so a key line here
+        // would be taken for that block's start: most likely this block lost its end line.
+        // Go on with the new block so that one fault gives one message.
+        const TextBlockRoom* other = korv::findTextBlockRoom(line);
+        if (other == nullptr) {
             addLine(lineNumber, line);
-        return;
+            return;
+        }
+        missingEnd(lineNumber, "before the key line of " + inQuotes(other->key));
+        inBlock_ = false;
     }
     if (line.empty() || line.front() == '#') return;
     startBlock(lineNumber, line);
+}
+
+void Builder::missingEnd(int lineNumber, const std::string& where) {
+    const Block& block = blocks_.back();
+    const std::string key(block.room->key);
+    error(lineNumber, "block " + inQuotes(key) + " (line " + std::to_string(block.keyLine) +
+                          ") has no end line " + inQuotes("end " + key) + " " + where);
 }
 
 void Builder::startBlock(int lineNumber, std::string_view line) {
@@ -110,13 +127,6 @@ void Builder::startBlock(int lineNumber, std::string_view line) {
 
 void Builder::addLine(int lineNumber, std::string_view line) {
     Block& block = blocks_.back();
-    // The game finds a block by the first line equal to its key, so a line that equals a
-    // key would be taken for that block's start, and most likely an end line is missing.
-    if (const TextBlockRoom* other = korv::findTextBlockRoom(line)) {
-        error(lineNumber, "key line " + inQuotes(other->key) + " inside block " +
-                              inQuotes(block.room->key) + ": its end line " +
-                              inQuotes("end " + std::string(block.room->key)) + " is missing");
-    }
     std::string cp866;
     if (!toCp866(lineNumber, line, cp866)) cp866.clear();
     if (static_cast<int>(cp866.size()) > korv::kTextBlockWidth)
@@ -164,10 +174,7 @@ bool Builder::toCp866(int lineNumber, std::string_view utf8, std::string& out) {
 
 void Builder::finish(int lastLineNumber) {
     if (inBlock_) {
-        const Block& block = blocks_.back();
-        error(lastLineNumber, "block " + inQuotes(block.room->key) + " (line " +
-                                  std::to_string(block.keyLine) + ") has no end line " +
-                                  inQuotes("end " + std::string(block.room->key)));
+        missingEnd(lastLineNumber, "before the end of the file");
         inBlock_ = false;
     }
     for (const TextBlockRoom& room : korv::kTextBlockRooms)
