@@ -1,6 +1,8 @@
 #include "platform/text_grid.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/cp866.h"
@@ -24,13 +26,30 @@ void TextGrid::locate(int row, int column) {
     column_ = std::clamp(column, 1, kTextColumns);
 }
 
+namespace {
+
+// Each glyph row byte spread to eight pixel bytes of 0xFF or 0 in screen order, so a cell
+// row is one 64-bit mask and store instead of eight tests.
+constexpr std::array<std::uint64_t, 256> kRowMasks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int x = 0; x < 8; ++x)
+            if (bits & (0x80 >> x)) {
+                const int byte = std::endian::native == std::endian::little ? x : 7 - x;
+                masks[bits] |= std::uint64_t{0xFF} << (8 * byte);
+            }
+    return masks;
+}();
+
+}  // namespace
+
 void TextGrid::drawCell(int row, int column, std::uint8_t code) {
-    const std::uint8_t ink = drawnColour(colour_);
+    const std::uint64_t ink = drawnColour(colour_) * 0x0101010101010101ull;
     const auto& glyph = kFont8x16[code];
     std::uint8_t* dst = &fb_.at((column - 1) * kGlyphWidth, (row - 1) * kGlyphHeight);
     for (int y = 0; y < kGlyphHeight; ++y, dst += kScreenWidth) {
-        const unsigned bits = glyph[y];
-        for (int x = 0; x < kGlyphWidth; ++x) dst[x] = (bits & (0x80u >> x)) ? ink : 0;
+        const std::uint64_t pixels = kRowMasks[glyph[y]] & ink;
+        std::memcpy(dst, &pixels, sizeof pixels);
     }
     shadow_[row - 1][column - 1] = static_cast<char>(code);
 }

@@ -1,0 +1,120 @@
+// The platform's hot paths: what a battle frame and a menu redraw cost headless.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "game.h"
+#include "platform/cp866.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen_services.h"
+#include "shell/backdrops.h"
+
+namespace korv {
+namespace {
+
+struct Bench {
+    HeadlessBackend backend;
+    ScreenServices screen{backend, std::filesystem::temp_directory_path()};
+    Bench() { screen.setMode(); }
+};
+
+void printThirteenCharacters(benchmark::State& state) {
+    Bench b;
+    const std::string_view text = "Корпус врага:"_cp;
+    for (auto _ : state) {
+        b.screen.locate(2, 3);
+        b.screen.printText(text, false);
+        benchmark::DoNotOptimize(b.screen.framebuffer().pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(printThirteenCharacters);
+
+// The largest ship: one put draws it, the next erases it.
+void xorPutLargestShip(benchmark::State& state) {
+    Bench b;
+    for (int y = 0; y < 86; ++y)
+        for (int x = 0; x < 88; ++x) b.screen.pixel(x, y, (x ^ y) & 15);
+    SpriteBuffer ship(88 * 86);
+    b.screen.capture(ship, 0, 0, 87, 85);
+    for (auto _ : state) {
+        b.screen.put(ship, 276, 40);
+        benchmark::DoNotOptimize(b.screen.framebuffer().pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(xorPutLargestShip);
+
+// Half off the right edge, as a ship near the border is put.
+void xorPutClipped(benchmark::State& state) {
+    Bench b;
+    SpriteBuffer ship(88 * 86);
+    b.screen.capture(ship, 0, 0, 87, 85);
+    for (auto _ : state) {
+        b.screen.put(ship, 600, 420);
+        benchmark::DoNotOptimize(b.screen.framebuffer().pixels.data());
+    }
+}
+BENCHMARK(xorPutClipped);
+
+void clearScreen(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        b.screen.clearScreen();
+        benchmark::DoNotOptimize(b.screen.framebuffer().pixels.data());
+    }
+}
+BENCHMARK(clearScreen);
+
+void starFieldOf751(benchmark::State& state) {
+    Bench b;
+    Game game(b.screen);
+    game.settings.starCount = 750;
+    for (auto _ : state) {
+        drawStarField(game);
+        benchmark::DoNotOptimize(b.screen.framebuffer().pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 751);
+}
+BENCHMARK(starFieldOf751);
+
+// What every key, scan code, timer and mouse read costs on top of its answer.
+void pollScanCode(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) benchmark::DoNotOptimize(b.screen.scanCode());
+}
+BENCHMARK(pollScanCode);
+
+void readKeyWhenNoneWaits(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) benchmark::DoNotOptimize(b.screen.readKey());
+}
+BENCHMARK(readKeyWhenNoneWaits);
+
+void timerRead(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) benchmark::DoNotOptimize(b.screen.timer());
+}
+BENCHMARK(timerRead);
+
+void circleOfRadius20(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) b.screen.circle(320, 240, 20.5, 12);
+}
+BENCHMARK(circleOfRadius20);
+
+void floodFillFullScreen(benchmark::State& state) {
+    Bench b;
+    int colour = 1;
+    for (auto _ : state) {
+        b.screen.framebuffer().pixels.fill(0);
+        floodFill(b.screen.framebuffer(), 320, 240, colour, 15);
+    }
+}
+BENCHMARK(floodFillFullScreen);
+
+}  // namespace
+}  // namespace korv
+
+BENCHMARK_MAIN();
