@@ -2,13 +2,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "game.h"
 #include "platform/cp866.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/screen_services.h"
 #include "shell/backdrops.h"
+
+// Every heap allocation of the program, so the frame benchmark can show it makes none.
+static std::atomic<long> allocations{0};
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace korv {
 namespace {
@@ -97,6 +115,34 @@ void timerRead(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(b.screen.timer());
 }
 BENCHMARK(timerRead);
+
+// The platform calls of one battle frame: the scan code and a typed key, four sprites moved
+// (erase and redraw), a panel number and the frame wait's timer read.
+void battleFrameServices(benchmark::State& state) {
+    Bench b;
+    SpriteBuffer ship(88 * 86), shot(8 * 9);
+    b.screen.capture(ship, 0, 0, 87, 85);
+    b.screen.capture(shot, 0, 0, 7, 8);
+    int y = 0;
+    const long before = allocations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.screen.scanCode());
+        benchmark::DoNotOptimize(b.screen.readKey());
+        b.screen.put(ship, 276, 40);
+        b.screen.put(ship, 276, 40);
+        b.screen.put(shot, 300, 300 - y);
+        y = (y + 3) % 200;
+        b.screen.put(shot, 300, 300 - y);
+        b.screen.locate(30, 20);
+        b.screen.printNumber(y, false);
+        benchmark::DoNotOptimize(b.screen.timer());
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations - before) / static_cast<double>(state.iterations());
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(battleFrameServices);
 
 void circleOfRadius20(benchmark::State& state) {
     Bench b;

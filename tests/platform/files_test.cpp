@@ -162,3 +162,24 @@ TEST_F(FilesTest, ClosingTwiceAndDeletingAMissingFileAreHarmless) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+// A full disk: the bytes stay in the buffer until the close, which must then not pass for
+// a saved file.
+TEST(FilesOnAFullDisk, LostWritesAreFailures) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    FileChannels files("/dev");
+    files.open(1, "full", FileMode::Output);
+    files.write(1, "9 slot", true);
+    try {
+        files.close(1);
+        FAIL() << "the close reported success";
+    } catch (const FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"full\""), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace korv
