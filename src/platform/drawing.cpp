@@ -87,7 +87,8 @@ void fillBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
 void drawCircle(Framebuffer& fb, int cx, int cy, double radius, int colour) {
     const std::uint8_t c = drawnColour(colour);
     ++fb.generation;
-    if (!(radius >= 0)) return;  // a negative or undefined radius has no outline
+    // A negative, infinite or undefined radius has no outline to draw.
+    if (!(radius >= 0) || !std::isfinite(radius)) return;
     // One octant from the top going right: for each column offset x the row offset is the
     // circle's height there, rounded; the other seven octants are its mirror images. Stops
     // where the octant meets the diagonal, so every point is the nearest pixel to the true
@@ -109,13 +110,16 @@ void floodFill(Framebuffer& fb, int x, int y, int colour, int borderColour) {
     if (!Framebuffer::onScreen(x, y)) return;
     const std::uint8_t c = drawnColour(colour);
     const std::uint8_t border = drawnColour(borderColour);
+    if (fb.at(x, y) == border) return;
     // A span fill with its own stack of seeds, so any region, however tangled, fills without
-    // deep recursion. `done` marks filled pixels: a fill colour that differs from the border
-    // colour would otherwise look unfilled forever.
-    std::vector<std::uint8_t> done(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+    // deep recursion. When the fill colour differs from the border colour, `done` marks what
+    // is filled, which would otherwise look unfilled forever; with the two equal (the game's
+    // own use) the painted pixels are border already and need no marks.
+    std::vector<std::uint8_t> done;
+    if (c != border) done.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
     const auto open = [&](int px, int py) {
         const std::size_t i = static_cast<std::size_t>(py) * kScreenWidth + px;
-        return !done[i] && fb.pixels[i] != border;
+        return fb.pixels[i] != border && (done.empty() || !done[i]);
     };
     struct Seed {
         int x, y;
@@ -129,7 +133,7 @@ void floodFill(Framebuffer& fb, int x, int y, int colour, int borderColour) {
         while (left > 0 && open(left - 1, s.y)) --left;
         while (right < kScreenWidth - 1 && open(right + 1, s.y)) ++right;
         for (int px = left; px <= right; ++px) {
-            done[static_cast<std::size_t>(s.y) * kScreenWidth + px] = 1;
+            if (!done.empty()) done[static_cast<std::size_t>(s.y) * kScreenWidth + px] = 1;
             fb.at(px, s.y) = c;
         }
         // One seed per open run in the rows above and below.
