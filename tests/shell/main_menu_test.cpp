@@ -19,6 +19,7 @@ struct MenuCase {
     const char* what;
     std::vector<Key> keys;
     Screen next;
+    friend void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class MenuKeys : public ShellTest, public ::testing::WithParamInterface<MenuCase> {};

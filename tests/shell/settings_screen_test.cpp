@@ -11,6 +11,9 @@ struct SettingsCase {
     std::vector<std::string> slowdownLines;  // typed at the second
     std::int32_t stars;
     std::int16_t slowdown;
+    friend void PrintTo(const SettingsCase& c, std::ostream* os) {
+        *os << c.stars << " stars, slowdown " << c.slowdown;
+    }
 };
 
 class SettingsInput : public ShellTest, public ::testing::WithParamInterface<SettingsCase> {};

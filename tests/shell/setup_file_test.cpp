@@ -27,6 +27,7 @@ struct SetupCase {
     std::string before;  // the file as it stood; its bytes stay in front of any defaults
     std::int32_t stars;
     std::int16_t slowdown;
+    friend void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class SetupFileCases : public ShellTest, public ::testing::WithParamInterface<SetupCase> {};
