@@ -28,8 +28,8 @@ std::string_view columns(std::string_view line, std::size_t column,
 void ensureSetupFile(FileChannels& files) {
     files.open(kChannel, kSetupFileName, FileMode::Append);
     if (files.length(kChannel) < kShortestUsableFile) {
-        // The defaults carry two blanks before the digits: a hand-typed form of the
-        // label-and-number line the settings screen writes.
+        // Two blanks before the digits and none behind: the settings screen's own lines
+        // differ (one blank behind), and both read back the same.
         files.write(kChannel, std::string(kStarLabel) + " 750", true);
         files.write(kChannel, std::string(kSlowdownLabel) + " 1", true);
     }
