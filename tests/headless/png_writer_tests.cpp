@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -31,7 +32,8 @@ TEST(PngWriter, ShowsEachPixelThroughThePaletteWidenedToEightBits) {
     fb.at(0, 0) = 1;
     fb.at(639, 0) = 200;
     fb.at(5, 479) = 1;
-    const auto path = std::filesystem::path(::testing::TempDir()) / "png_writer_test.png";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("korv_png_writer_" + std::to_string(::getpid()) + ".png");
     writePng(fb, path);
 
     png_uint_32 w = 0, h = 0;
@@ -46,6 +48,7 @@ TEST(PngWriter, ShowsEachPixelThroughThePaletteWidenedToEightBits) {
     EXPECT_EQ(pixel(639, 0), (std::vector<int>{4, 130, 251}));
     EXPECT_EQ(pixel(5, 479), (std::vector<int>{255, 85, 170}));
     EXPECT_EQ(pixel(1, 0), (std::vector<int>{0, 0, 0}));
+    std::filesystem::remove(path);
 }
 
 TEST(PngWriter, AnUnwritablePathIsAFatalErrorNamingIt) {

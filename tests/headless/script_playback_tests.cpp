@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,8 @@ class Playback : public ::testing::Test {
     }
     void turn() { backend_.turn(view_, false); }
 
-    std::filesystem::path dir_ = std::filesystem::path(::testing::TempDir()) / "playback";
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("korv_playback_" + std::to_string(::getpid()));
     Framebuffer fb_;
     TextGrid text_{fb_};
     Keyboard keyboard_;

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "app/run_game.h"
+
+namespace korv::test {
+namespace {
+
+TEST(Options, BadOptionsGetAMessageAndStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"extra"}, "unknown option 'extra'"},
+        {{"--battle", "6"}, "--battle wants a whole number from 1 to 5, not '6'"},
+        {{"--battle", "x"}, "--battle wants a whole number from 1 to 5"},
+        {{"--battle=0"}, "--battle wants a whole number from 1 to 5, not '0'"},
+        {{"--scale", "0"}, "--scale wants a whole number from 1 to 16"},
+        {{"--headless", "--clock", "-1"}, "--clock wants seconds after midnight"},
+        {{"--headless", "--clock", "86400"}, "--clock wants seconds after midnight"},
+        {{"--headless", "--clock", "noon"}, "--clock wants seconds after midnight"},
+        {{"--clock", "100"}, "add --headless"},
+        {{"--dir", "/nonexistent/korvalidy"}, "--dir: no such directory"},
+        {{"--headless", "--script"}, "--script needs a value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+    };
+    for (const Case& c : cases) {
+        GameDir dir;
+        const GameRun run = dir.runProgram(c.args);
+        EXPECT_EQ(run.status, 2) << c.args[0];
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+    }
+}
+
+TEST(Options, HelpAndVersionPrintAndExit) {
+    GameDir dir;
+    const GameRun help = dir.runProgram({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: korvalidy")) << help.out;
+    EXPECT_NE(help.out.find("--last-shot FILE"), std::string::npos);
+    const GameRun version = dir.runProgram({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "korvalidy 1.11\n");
+    EXPECT_FALSE(dir.exists("setup.ini"));
+}
+
+TEST(Options, DirChoosesWhereTheGameKeepsItsFiles) {
+    GameDir game, elsewhere;
+    elsewhere.write("script.txt", "wait 3\n");
+    const GameRun run = elsewhere.runProgram(
+        {"--headless", "--script", "script.txt", "--dir", game.path().string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(game.exists("setup.ini"));
+}
+
+}  // namespace
+}  // namespace korv::test
