@@ -1,0 +1,110 @@
+// Battle frames per second, headless with slowdown off, while the autopilot fights each of
+// the five battles with a strong ship; and proof that a frame allocates nothing on the heap.
+//
+//   build/bench_battle                    (or --benchmark_filter=Battle/5)
+//
+// "frames/s" is the figure; "heap allocations per frame" must read 0.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "../tests/battle/autopilot.h"
+#include "assets/models.h"
+#include "battle/battle.h"
+#include "battle/mission_loop.h"
+#include "battle/practice.h"
+#include "game.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen_services.h"
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+}  // namespace
+
+// Every heap allocation of the program passes through here and is counted.
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace korv {
+namespace {
+
+// The real pictures when they are built, so that every put moves real sprites.
+void loadPictures(Game& game) {
+    const std::filesystem::path dir = KORVALIDY_GAME_DIR;
+    if (!std::filesystem::exists(dir / "tiklo.shp")) return;
+    HeadlessBackend backend;
+    ScreenServices loader(backend, dir);
+    loader.setMode();
+    Game scratch(loader);
+    loadModels(scratch);
+    game.sprites = scratch.sprites;
+}
+
+void startBattle(Game& game, int battle) {
+    preparePracticeBattle(game, battle);
+    game.pilot.maxArmour = game.pilot.armour = 30000;
+    game.pilot.speed = 7;
+    setUpBattle(game);
+}
+
+void Battle(benchmark::State& state) {
+    const int battle = static_cast<int>(state.range(0));
+    HeadlessBackend backend;
+    ScreenServices services(backend, std::filesystem::temp_directory_path());
+    services.setMode();
+    Game game(services);
+    game.settings.slowdown = 0;
+    loadPictures(game);
+    test::Autopilot pilot(game);
+    backend.setInput(&pilot);
+    startBattle(game, battle);
+
+    long frames = 0, battles = 0, restartAllocations = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        if (battleFrame(game) != BattleOutcome::Continue) {
+            // A battle is over: the next one starts (its set-up is not a frame).
+            const long a = gAllocations.load();
+            startBattle(game, battle);
+            restartAllocations += gAllocations.load() - a;
+            ++battles;
+        }
+        ++frames;
+    }
+    const long allocations = gAllocations.load() - before - restartAllocations;
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["heap allocations per frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["battles ended"] = static_cast<double>(battles);
+}
+BENCHMARK(Battle)->DenseRange(1, 5)->MinTime(1.0);
+
+}  // namespace
+}  // namespace korv
+
+BENCHMARK_MAIN();
