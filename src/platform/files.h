@@ -23,7 +23,8 @@ class FileChannels {
     FileChannels& operator=(const FileChannels&) = delete;
 
     void open(int channel, std::string_view name, FileMode mode);
-    // The next line without its CR LF (a lone LF also ends a line).
+    // The next line without its CR LF (a lone LF or CR also ends a line). Reading when no
+    // byte is left is a FatalError.
     std::string readLine(int channel);
     bool eof(int channel);
     void write(int channel, std::string_view text, bool lineEnd);

@@ -76,12 +76,12 @@ TEST_F(FilesTest, OutputTruncatesAppendAddsAndCreates) {
 }
 
 TEST_F(FilesTest, ReadsLinesToTheirEnds) {
-    store("in", "first\r\nsecond\nthird\r\n\r\nlast");
+    store("in", "first\r\nsecond\nthird\r\n\r\nfifth\rlast");
     FileChannels files(dir);
     files.open(3, "in", FileMode::Input);
     std::vector<std::string> lines;
     while (!files.eof(3)) lines.push_back(files.readLine(3));
-    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third", "", "last"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third", "", "fifth", "last"}));
 }
 
 TEST_F(FilesTest, ByteAccessReadsAtPositionsAndOnward) {
