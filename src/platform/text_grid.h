@@ -31,8 +31,8 @@ class TextGrid {
 
     void print(std::string_view cp866, bool lineEnd);
     void newLine();
-    // Moves to the next print zone, the next column 1 + 14k after the cursor, blanking the
-    // cells it passes; past column 71 that is column 1 of the next row.
+    // Moves to the next print zone, the next column 1 + 14k after the cursor (15, 29, ... 71),
+    // blanking the cells it passes; from column 71 on, that is column 1 of the next row.
     void nextZone();
     // Line input's erase: the cursor back one cell (to the end of the row above from column
     // 1) and that cell blanked.
