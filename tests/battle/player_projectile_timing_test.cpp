@@ -148,5 +148,24 @@ TEST_F(Timing, RocketBlastDrawsSixCirclesFromTheFrameOfTheHit) {
     EXPECT_EQ(blastSteps, (std::vector<int>{2, 3, 4, 5, 6, 0, 0}));
 }
 
+TEST_F(Timing, ANewRocketLeavesInTheFrameTheBlastEnds) {
+    start(1);
+    b.selectedWeapon = 3;
+    hold(scan::kCtrl);
+    frame();
+    for (int i = 0; i < 60 && b.rocketBlast == 0; ++i) {
+        b.enemyX = 141;
+        frame();
+    }
+    ASSERT_EQ(b.rocketBlast, 2);  // hit: the first circle is drawn
+    for (int i = 0; i < 4; ++i) {
+        frame();
+        EXPECT_EQ(b.rocketTimer, 0);  // held back while the blast runs
+    }
+    frame();  // the blast picture is put, then the controls fire again
+    EXPECT_EQ(b.rocketBlast, 0);
+    EXPECT_EQ(b.rocketTimer, 39);
+}
+
 }  // namespace
 }  // namespace korv::test
