@@ -115,6 +115,8 @@ bool FileChannels::eof(int number) {
 void FileChannels::write(int number, std::string_view text, bool lineEnd) {
     Channel& ch = channel(number, "write");
     if (!writable(ch.mode)) fail(ch, "write", "the file is open for input");
+    // Between a read and a write on the same stream the position must be set again.
+    if (ch.mode == FileMode::Binary) std::fseek(ch.file, 0, SEEK_CUR);
     // A short write (a full disk) must not pass for a saved file.
     bool ok = std::fwrite(text.data(), 1, text.size(), ch.file) == text.size();
     if (lineEnd) ok = ok && std::fwrite("\r\n", 1, 2, ch.file) == 2;

@@ -19,7 +19,7 @@ void SpriteBuffer::capture(const Framebuffer& fb, int x1, int y1, int x2, int y2
     const std::size_t need = static_cast<std::size_t>(w) * h;
     // A buffer made with a capacity keeps to it, so a battle never allocates; one made
     // without (tools, tests) grows as needed.
-    if (pixels_.capacity() != 0 && need > pixels_.capacity())
+    if (fixedCapacity_ && need > pixels_.capacity())
         throw FatalError("sprite capture of " + std::to_string(w) + "x" + std::to_string(h) +
                          " pixels exceeds the buffer's " + std::to_string(pixels_.capacity()));
     pixels_.resize(need);

@@ -11,10 +11,13 @@ namespace korv {
 // reserved once for `capacity` pixels, so captures during a battle never allocate.
 class SpriteBuffer {
   public:
-    explicit SpriteBuffer(int capacityPixels = 0) { pixels_.reserve(capacityPixels); }
+    // A capacity of 0 makes a buffer that grows as captures need (for tools and tests).
+    explicit SpriteBuffer(int capacityPixels = 0) : fixedCapacity_(capacityPixels > 0) {
+        pixels_.reserve(capacityPixels > 0 ? capacityPixels : 0);
+    }
 
     // Captures the inclusive rectangle (x1,y1)-(x2,y2), which must lie on the screen and fit
-    // the capacity (a FatalError otherwise: it is a programming fault, not a player's).
+    // a fixed capacity (a FatalError otherwise: it is a programming fault, not a player's).
     void capture(const Framebuffer& fb, int x1, int y1, int x2, int y2);
     // Exclusive-or put with the top-left at (x, y). The parts past any edge are clipped:
     // the put never fails and never writes outside the screen; a second put restores it.
@@ -28,6 +31,7 @@ class SpriteBuffer {
   private:
     int width_ = 0;
     int height_ = 0;
+    bool fixedCapacity_ = false;
     std::vector<std::uint8_t> pixels_;
 };
 

@@ -79,6 +79,15 @@ TEST(SpriteBuffer, PutsAreClippedAtEveryEdgeAndUndoThemselves) {
     }
 }
 
+TEST(SpriteBuffer, BufferWithoutCapacityGrowsForEachCapture) {
+    const Framebuffer fb = patterned();
+    SpriteBuffer sprite;
+    sprite.capture(fb, 0, 0, 9, 9);
+    sprite.capture(fb, 0, 0, 99, 99);
+    EXPECT_EQ(sprite.width(), 100);
+    EXPECT_EQ(sprite.at(99, 99), fb.at(99, 99));
+}
+
 TEST(SpriteBuffer, PutBumpsTheGeneration) {
     const SpriteBuffer sprite = capturedSprite(4, 4);
     Framebuffer fb;
