@@ -1,0 +1,194 @@
+// The window backend on SDL's offscreen video driver, fed with pushed SDL events as a player's
+// keyboard, mouse and window manager would send them.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/fatal_error.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace korv {
+namespace {
+
+using namespace std::string_literals;
+
+class WindowBackend : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::filesystem::create_directories(shots_);
+        backend_ = makeSdlBackend(WindowOptions{false, 1, shots_});
+    }
+    void TearDown() override {
+        backend_.reset();
+        std::filesystem::remove_all(shots_);
+    }
+
+    static void pushKey(Uint32 type, SDL_Scancode code, Uint16 mod = KMOD_NONE,
+                        bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    static void pushText(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    static void pushWindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    // An idle turn always takes the waiting events.
+    void turn() { backend_->turn(view_, true); }
+
+    std::filesystem::path shots_ =
+        std::filesystem::temp_directory_path() / ("korv_window_" + std::to_string(::getpid()));
+    Framebuffer fb_;
+    TextGrid text_{fb_};
+    Keyboard keyboard_;
+    Mouse mouse_;
+    HostView view_{fb_, text_, keyboard_, mouse_};
+    std::unique_ptr<Backend> backend_;
+};
+
+TEST_F(WindowBackend, KeyEventsReachTheLatchAndTheTypedBuffer) {
+    struct Step {
+        Uint32 type;
+        SDL_Scancode code;
+        Uint16 mod;
+        bool repeat;
+        int latch;
+        std::string typed;
+    };
+    const Step steps[] = {
+        {SDL_KEYDOWN, SDL_SCANCODE_UP, KMOD_NONE, false, 72, "\0\x48"s},
+        {SDL_KEYUP, SDL_SCANCODE_UP, KMOD_NONE, false, 72 + 128, ""},
+        {SDL_KEYDOWN, SDL_SCANCODE_KP_6, KMOD_NONE, false, 77, "\0\x4d"s},  // no Num Lock
+        {SDL_KEYDOWN, SDL_SCANCODE_KP_6, KMOD_NUM, false, 77, ""},  // the digit comes as text
+        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE, false, 28, "\r"},
+        {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, KMOD_NONE, false, 1, "\x1b"},
+        {SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, KMOD_NONE, false, 14, "\b"},
+        {SDL_KEYDOWN, SDL_SCANCODE_TAB, KMOD_NONE, false, 15, "\t"},
+        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, KMOD_RCTRL, false, 29, ""},
+        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, KMOD_RCTRL, true, 29, ""},  // a repeat is a press
+        {SDL_KEYUP, SDL_SCANCODE_RCTRL, KMOD_NONE, false, 29 + 128, ""},
+        {SDL_KEYDOWN, SDL_SCANCODE_P, KMOD_LCTRL, false, 25, "\x10"},  // Ctrl+P types 16
+        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, KMOD_NONE, false, 57, ""},   // text input types it
+        {SDL_KEYDOWN, SDL_SCANCODE_F1, KMOD_NONE, false, 59, "\0\x3b"s},
+    };
+    for (const Step& s : steps) {
+        pushKey(s.type, s.code, s.mod, s.repeat);
+        turn();
+        EXPECT_EQ(keyboard_.scanCode(), s.latch) << SDL_GetScancodeName(s.code);
+        EXPECT_EQ(keyboard_.readKey(), s.typed) << SDL_GetScancodeName(s.code);
+        EXPECT_EQ(keyboard_.readKey(), "");
+    }
+}
+
+TEST_F(WindowBackend, TextInputArrivesAsCodePage866) {
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_P);
+    pushText("з");
+    pushText("Aж€");  // the euro sign is not in the code page: it types nothing
+    turn();
+    EXPECT_EQ(keyboard_.scanCode(), 25);
+    EXPECT_EQ(keyboard_.readKey(), "\xA7");
+    EXPECT_EQ(keyboard_.readKey(), "A");
+    EXPECT_EQ(keyboard_.readKey(), "\xA6");
+    EXPECT_EQ(keyboard_.readKey(), "");
+}
+
+TEST_F(WindowBackend, TextInputIsDroppedWhileCtrlOrAltIsHeld) {
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_P, KMOD_LCTRL);
+    pushText("p");
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_X, KMOD_LALT);
+    pushText("x");
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_Q, KMOD_RALT);  // AltGr types through text input
+    pushText("@");
+    turn();
+    EXPECT_EQ(keyboard_.readKey(), "\x10");
+    EXPECT_EQ(keyboard_.readKey(), "@");
+    EXPECT_EQ(keyboard_.readKey(), "");
+}
+
+TEST_F(WindowBackend, TheWindowsOwnKeysDoNotReachTheGame) {
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_F12);
+    pushKey(SDL_KEYUP, SDL_SCANCODE_F12);
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    turn();
+    EXPECT_EQ(keyboard_.scanCode(), 0);
+    EXPECT_EQ(keyboard_.readKey(), "");
+    EXPECT_TRUE(std::filesystem::exists(shots_ / "korvalidy-0001.png"));
+}
+
+TEST_F(WindowBackend, ClosingTheWindowEndsTheRunCleanly) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    for (SDL_Event& e : {std::ref(close), std::ref(quit)}) {
+        backend_.reset();
+        backend_ = makeSdlBackend(WindowOptions{false, 1, shots_});
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        EXPECT_THROW(turn(), QuitRequest) << e.type;
+    }
+}
+
+TEST_F(WindowBackend, TheCapturedMouseMovesLikeADriverAndLetsGoOnFocusLoss) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 25;
+    motion.motion.yrel = -40;
+    SDL_PushEvent(&motion);
+    turn();
+    EXPECT_EQ(mouse_.read().x, 320);  // not captured: the game's mouse stays put
+
+    backend_->setMouseCaptured(true);
+    SDL_PushEvent(&motion);
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&button);
+    turn();
+    EXPECT_EQ(mouse_.read().x, 345);
+    EXPECT_EQ(mouse_.read().y, 200);
+    EXPECT_EQ(mouse_.read().buttons, 2);
+
+    motion.motion.xrel = 1000;
+    SDL_PushEvent(&motion);
+    turn();
+    EXPECT_EQ(mouse_.read().x, 639);
+
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    turn();
+    EXPECT_EQ(mouse_.read().buttons, 0);
+}
+
+TEST_F(WindowBackend, TheTimerIsRealSecondsSinceMidnight) {
+    const double a = backend_->secondsSinceMidnight();
+    SDL_Delay(20);
+    const double b = backend_->secondsSinceMidnight();
+    EXPECT_GE(a, 0);
+    EXPECT_LT(a, 86400);
+    EXPECT_GT(b, a);
+}
+
+}  // namespace
+}  // namespace korv
