@@ -6,6 +6,15 @@
 #include "platform/fatal_error.h"
 
 namespace korv {
+namespace {
+
+// The sprite's own storage never overlaps the screen, which lets the compiler use wide
+// registers: the largest ship is put twice per move, every frame.
+void xorRow(std::uint8_t* __restrict dst, const std::uint8_t* __restrict src, int n) {
+    for (int i = 0; i < n; ++i) dst[i] ^= src[i];
+}
+
+}  // namespace
 
 void SpriteBuffer::capture(const Framebuffer& fb, int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
@@ -41,7 +50,7 @@ void SpriteBuffer::putXor(Framebuffer& fb, int x, int y) const {
         const std::uint8_t* src = pixels_.data() + static_cast<std::size_t>(row) * width_ + left;
         std::uint8_t* dst =
             fb.pixels.data() + static_cast<std::size_t>(y + row) * kScreenWidth + (x + left);
-        for (int i = 0, n = right - left; i < n; ++i) dst[i] ^= src[i];
+        xorRow(dst, src, right - left);
     }
 }
 
