@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/player_fire.h"
+#include "platform/keyboard.h"
 
 namespace korv {
 namespace {
@@ -28,26 +29,26 @@ void scanCodeRules(Game& game) {
     const PilotRecord& p = game.pilot;
     const int s = game.screen.scanCode();
     const int speed = p.speed;
-    if (s == 77) {
+    if (s == scan::kRight) {
         b.moveDir = 1;
-    } else if (s == 75) {
+    } else if (s == scan::kLeft) {
         b.moveDir = 2;
-    } else if (s == 80 && speed + 121 < b.playerX && b.playerX < 598 - speed) {
+    } else if (s == scan::kDown && speed + 121 < b.playerX && b.playerX < 598 - speed) {
         // Stopping is refused at the bounds, where the ship has stopped by itself anyway.
         b.moveDir = 0;
-    } else if (s == 72 && b.switchDelay < 1) {
+    } else if (s == scan::kUp && b.switchDelay < 1) {
         // Cycles through all four weapons, mounted or not.
         if (b.selectedWeapon <= 4) ++b.selectedWeapon;
         b.switchDelay = 4;
         if (b.selectedWeapon == 5) b.selectedWeapon = 1;
-    } else if (s == 29 && b.selectedWeapon == 1 && b.laserTimer <= 0) {
+    } else if (s == scan::kCtrl && b.selectedWeapon == 1 && b.laserTimer <= 0) {
         fireLaser(game);
-    } else if (s == 29 && b.selectedWeapon == 2 && b.fragTimer <= 0 && p.fragShells > 0) {
+    } else if (s == scan::kCtrl && b.selectedWeapon == 2 && b.fragTimer <= 0 && p.fragShells > 0) {
         fireFrag(game);
-    } else if (s == 29 && b.selectedWeapon == 3 && b.rocketTimer <= 0 && p.rockets > 0 &&
+    } else if (s == scan::kCtrl && b.selectedWeapon == 3 && b.rocketTimer <= 0 && p.rockets > 0 &&
                b.rocketBlast == 0) {
         fireRocket(game);
-    } else if (s == 29 && b.selectedWeapon == 4 && b.pelletsFlying == 0 && p.charges > 2) {
+    } else if (s == scan::kCtrl && b.selectedWeapon == 4 && b.pelletsFlying == 0 && p.charges > 2) {
         firePellets(game);
     }
 }
