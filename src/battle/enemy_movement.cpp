@@ -28,18 +28,24 @@ void dodgeDecision(Game& game) {
     const MissionRules& rules = missionRules(game.pilot.battleNumber);
     if (game.screen.random(rules.dodgeChance) != 0) return;
     const int x = b.enemyX;
+    // A battle left with a shot in flight leaves that shot's x behind (the reset idles only
+    // the counters), so an x counts only while its shot is really out: the enemy must not
+    // turn away from a shot that is gone.
+    const int laserX = b.laserTimer > 0 ? b.laserX : 0;
+    const int fragX = b.fragTimer > 0 ? b.fragX : 0;
+    const int pelletX2 = b.pelletsFlying == 1 ? b.pelletX2 : 0;
     const auto leftPart = [&](int px) { return x <= px && px <= x + rules.dodgeSplit; };
     const auto rightPart = [&](int px) {
         return x + rules.dodgeSplit < px && px <= x + rules.dodgeSpan;
     };
     // Later matches override earlier ones, so the middle pellet wins over beam and shell. The
-    // second beam and rockets are not looked at; a coordinate of 0 means nothing is out.
-    if (leftPart(b.laserX)) b.dodgeDir = 0;
-    if (leftPart(b.fragX)) b.dodgeDir = 0;
-    if (rightPart(b.laserX)) b.dodgeDir = 1;
-    if (rightPart(b.fragX)) b.dodgeDir = 1;
-    if (leftPart(b.pelletX2)) b.dodgeDir = 0;
-    if (rightPart(b.pelletX2)) b.dodgeDir = 1;
+    // second beam and rockets are not looked at.
+    if (leftPart(laserX)) b.dodgeDir = 0;
+    if (leftPart(fragX)) b.dodgeDir = 0;
+    if (rightPart(laserX)) b.dodgeDir = 1;
+    if (rightPart(fragX)) b.dodgeDir = 1;
+    if (leftPart(pelletX2)) b.dodgeDir = 0;
+    if (rightPart(pelletX2)) b.dodgeDir = 1;
     b.dodgeDelay = 20;
 }
 

@@ -99,6 +99,9 @@ TEST_F(Movement, DodgeTurnsAwayFromTheSideAShotIsUnder) {
         b.laserX = static_cast<std::int16_t>(c.laserX);
         b.fragX = static_cast<std::int16_t>(c.fragX);
         b.pelletX2 = static_cast<std::int16_t>(c.pelletX2);
+        b.laserTimer = c.laserX ? 20 : 0;
+        b.fragTimer = c.fragX ? 20 : 0;
+        b.pelletsFlying = c.pelletX2 ? 1 : 0;
         b.dodgeDir = static_cast<std::int16_t>(c.dirBefore);
         b.dodgeDelay = 0;
         // The draw succeeds one time in five; until it does nothing changes.
@@ -109,6 +112,22 @@ TEST_F(Movement, DodgeTurnsAwayFromTheSideAShotIsUnder) {
         EXPECT_EQ(b.dodgeDelay, 20);
         EXPECT_EQ(b.dodgeDir, c.dirAfter);
     }
+}
+
+TEST_F(Movement, DodgeIgnoresShotsLeftBehindByAnEarlierBattle) {
+    // Escape with a beam, a shell and pellets in flight: the reset idles their counters but
+    // leaves their x. The next battle's enemy must not turn away from them.
+    start(3);
+    b.laserX = 310, b.laserTimer = 20;
+    b.fragX = 340, b.fragTimer = 20;
+    b.pelletX2 = 345, b.pelletsFlying = 1;
+    resetBattle(game);
+    setUpBattle(game);
+    b.enemyX = 300;
+    b.dodgeDir = 0;
+    for (int i = 0; i < 200 && b.dodgeDelay != 20; ++i) dodgeDecision(game);
+    ASSERT_EQ(b.dodgeDelay, 20);
+    EXPECT_EQ(b.dodgeDir, 0);
 }
 
 TEST_F(Movement, DodgeDelayFallsBelowZeroUntilADrawSucceeds) {
