@@ -68,10 +68,14 @@ TEST_F(Movement, PatrolTurnsAtItsEdgesAndStepsLeftInTheTurningFrame) {
         // At the right edge the ship turns and steps left at once; at the left one it waits
         // a frame before going right again.
         for (std::size_t i = 1; i + 1 < xs.size(); ++i) {
-            if (xs[i] == c.rightmost) EXPECT_EQ(xs[i + 1], c.rightmost - step);
+            if (xs[i] == c.rightmost) {
+                EXPECT_EQ(xs[i + 1], c.rightmost - step);
+            }
             if (xs[i] == c.leftmost) {
                 EXPECT_EQ(xs[i + 1], c.leftmost);
-                if (i + 2 < xs.size()) EXPECT_EQ(xs[i + 2], c.leftmost + step);
+                if (i + 2 < xs.size()) {
+                    EXPECT_EQ(xs[i + 2], c.leftmost + step);
+                }
                 break;
             }
         }
@@ -107,7 +111,9 @@ TEST_F(Movement, DodgeTurnsAwayFromTheSideAShotIsUnder) {
         // The draw succeeds one time in five; until it does nothing changes.
         for (int i = 0; i < 200 && b.dodgeDelay != 20; ++i) {
             dodgeDecision(game);
-            if (b.dodgeDelay != 20) EXPECT_EQ(b.dodgeDir, c.dirBefore);
+            if (b.dodgeDelay != 20) {
+                EXPECT_EQ(b.dodgeDir, c.dirBefore);
+            }
         }
         EXPECT_EQ(b.dodgeDelay, 20);
         EXPECT_EQ(b.dodgeDir, c.dirAfter);

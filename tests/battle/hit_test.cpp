@@ -75,7 +75,9 @@ TEST_F(Hits, PlayerShotsAtTheEdgesOfTheEnemysSpan) {
         endPlayerShot(game, c.weapon, c.x);
         EXPECT_EQ(b.enemyHull < hull, c.hit);
         EXPECT_EQ(p.points - points, c.points);
-        if (c.weapon == Weapon::Rocket) EXPECT_EQ(b.rocketBlast, c.hit ? 1 : 0);
+        if (c.weapon == Weapon::Rocket) {
+            EXPECT_EQ(b.rocketBlast, c.hit ? 1 : 0);
+        }
     }
 }
 
@@ -199,10 +201,15 @@ TEST_F(Hits, EnemyShotsAtTheEdgesOfThePlayersSpan) {
                 const int at = endEnemyShot(game, c.weapon, x);
                 seen.insert(at);
                 EXPECT_EQ(p.armour < armour, c.first <= at && at <= c.last) << at;
-                if (c.weapon == Enemy::Rocket)
+                if (c.weapon == Enemy::Rocket) {
                     EXPECT_EQ(b.enemyRocketBlast == 1, p.armour < armour);
-                if (c.weapon == Enemy::Missile) EXPECT_EQ(b.missileBlast == 1, p.armour < armour);
-                if (c.weapon == Enemy::Bomb) EXPECT_EQ(b.stunTimer == 20, p.armour < armour);
+                }
+                if (c.weapon == Enemy::Missile) {
+                    EXPECT_EQ(b.missileBlast == 1, p.armour < armour);
+                }
+                if (c.weapon == Enemy::Bomb) {
+                    EXPECT_EQ(b.stunTimer == 20, p.armour < armour);
+                }
             }
         }
         // Every edge was tried.

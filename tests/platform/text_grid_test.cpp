@@ -163,9 +163,11 @@ TEST(Font, GlyphsOfTheCodePage) {
     for (const char c : "АЯаяЖЁё0Z"_cp) EXPECT_NE(kFont8x16[static_cast<std::uint8_t>(c)], blank);
     EXPECT_NE(kFont8x16["Б"_cp[0] & 0xFF], kFont8x16["В"_cp[0] & 0xFF]);
     for (int y = 0; y < 16; ++y) {
-        EXPECT_EQ(kFont8x16[219][y], 0xFF);                                      // █
-        EXPECT_EQ(kFont8x16[220][y], y >= 8 ? 0xFF : 0x00);                      // ▄
-        if (y < 6 || y >= 8) EXPECT_EQ(kFont8x16[223][y], y < 8 ? 0xFF : 0x00);  // ▀, VGA-short
+        EXPECT_EQ(kFont8x16[219][y], 0xFF);                  // █
+        EXPECT_EQ(kFont8x16[220][y], y >= 8 ? 0xFF : 0x00);  // ▄
+        if (y < 6 || y >= 8) {                               // ▀, VGA-short
+            EXPECT_EQ(kFont8x16[223][y], y < 8 ? 0xFF : 0x00);
+        }
     }
     EXPECT_EQ(kFont8x16[0], blank);
 }

@@ -55,7 +55,7 @@ class KeySteps : public InputSource {
     static constexpr int kSettleTurns = 50;
 
     void add(std::vector<Key> keys, std::string snapshot = {}) {
-        steps_.push_back({std::move(keys), std::move(snapshot)});
+        steps_.push_back({std::move(keys), std::move(snapshot), -1, std::nullopt});
     }
     // One key per character and Enter behind them: what a line input wants.
     void addLine(std::string_view cp866, std::string snapshot = {}) {
@@ -66,7 +66,7 @@ class KeySteps : public InputSource {
     }
     void addSnapshot(std::string name) { add({}, std::move(name)); }
     void addSnapshotAt(double seconds, std::string name) {
-        steps_.push_back({{}, std::move(name), seconds});
+        steps_.push_back({{}, std::move(name), seconds, std::nullopt});
     }
     // Keys for a screen that shows `text` at row and column once it is ready.
     void addOn(int row, int column, std::string_view text, std::vector<Key> keys,
