@@ -27,8 +27,22 @@ using namespace std::chrono_literals;
 // can see nothing new before the next step, so an idle turn may sleep until just past it.
 constexpr double kTimerStepsPerSecond = 18.2;
 constexpr auto kPastTheStep = 200us;
-// Even with nothing due, an idle turn wakes this often (events wake it at once anyway).
-constexpr auto kLongestIdleSleep = 10ms;
+// Whether the video driver can sleep until an event comes; SDL polls the others.
+bool driverWaitsForEvents() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    for (const char* waits : {"x11", "wayland", "windows", "cocoa"})
+        if (SDL_strcmp(driver, waits) == 0) return true;
+    return false;
+}
+
+double timerStep(double seconds) {
+    return std::floor(seconds * kTimerStepsPerSecond);
+}
+// The longest idle sleep. A driver that can wait for events wakes at once for one, so only
+// the timer's next step bounds its sleep; the others are woken this often to look for keys.
+constexpr auto kLongestIdleSleep = 60ms;
+constexpr auto kLongestBlindSleep = 10ms;
 // A busy game gets its host events taken at most this often, keeping its polls cheap.
 constexpr auto kPumpInterval = 1ms;
 
@@ -46,6 +60,7 @@ class SdlBackend final : public Backend {
         : video_(options.fullscreen, options.scale), shotDir_(options.screenshotDirectory) {
         SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
         SDL_StartTextInput();
+        eventWaitSleeps_ = driverWaitsForEvents();
         // Slightly under the display's period, so that presents never miss a vertical blank.
         presentInterval_ = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(1.0 / video_.refreshRate()) - 500us);
@@ -92,6 +107,8 @@ class SdlBackend final : public Backend {
     bool captured_ = false;
     int buttons_ = 0;
     bool buttonsChanged_ = false;
+    double stepAtLastTurn_ = -1;
+    bool eventWaitSleeps_ = false;  // the timer step when the game last got control back
 };
 
 void SdlBackend::turn(HostView& view, bool idle) {
@@ -107,6 +124,7 @@ void SdlBackend::turn(HostView& view, bool idle) {
     }
     presentIfDue(view.screen, now);
     if (idle && !input) sleepIdle(view, now);
+    stepAtLastTurn_ = timerStep(clock_.secondsSinceMidnight());
 }
 
 bool SdlBackend::pumpEvents(HostView& view) {
@@ -216,18 +234,23 @@ void SdlBackend::presentIfDue(const Framebuffer& fb, Clock::time_point now) {
 
 void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
     const double s = clock_.secondsSinceMidnight();
-    const double nextStep = (std::floor(s * kTimerStepsPerSecond) + 1) / kTimerStepsPerSecond;
+    // The game reads the timer only after this turn: when a step has come since the last
+    // turn it has to see it now, not after a sleep.
+    if (timerStep(s) != stepAtLastTurn_) return;
+    const double nextStep = (timerStep(s) + 1) / kTimerStepsPerSecond;
     const auto untilStep =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nextStep - s)) +
         kPastTheStep;
-    Clock::time_point wake = now + std::min<Clock::duration>(kLongestIdleSleep, untilStep);
+    const auto longest = eventWaitSleeps_ ? kLongestIdleSleep : kLongestBlindSleep;
+    Clock::time_point wake = now + std::min<Clock::duration>(longest, untilStep);
     if (presentPending(view.screen)) wake = std::min(wake, lastPresent_ + presentInterval_);
 
     // The coarse part waits for a host event in whole milliseconds, stopping short of the
     // wake-up time; the rest is a plain sleep, so a waiting game sees the next timer step
-    // within a fraction of a millisecond.
+    // within a fraction of a millisecond. Drivers that cannot wait for events would make
+    // that wait a poll every millisecond: there the whole time is a plain sleep.
     const auto coarse = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
-    if (coarse >= 2ms) {
+    if (eventWaitSleeps_ && coarse >= 2ms) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(coarse.count() - 1))) {
             handle(e, view);
