@@ -25,6 +25,23 @@ int fittingScale() {
     return std::max(1, scale);
 }
 
+// Whether an OpenGL renderer draws on the CPU (no graphics card: a virtual machine, a remote
+// desktop). There SDL's own software renderer costs a tenth of the CPU.
+bool glRendersOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (text.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo(bool fullscreen, int scale) {
@@ -47,6 +64,12 @@ void SdlVideo::createRenderer() {
     // Vsync where the driver allows it; some refuse, and the backend caps the rate itself.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glRendersOnTheCpu(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        // Straight to the window, without a GL surface behind the software renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         SDL_DestroyWindow(window_);
