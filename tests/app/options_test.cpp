@@ -55,5 +55,14 @@ TEST(Options, DirChoosesWhereTheGameKeepsItsFiles) {
     EXPECT_TRUE(game.exists("setup.ini"));
 }
 
+TEST(Options, WithoutADisplayTheWindowPointsToHeadless) {
+    GameDir dir;
+    const GameRun run = dir.runProgram({}, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("korvalidy: cannot open a window"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    EXPECT_FALSE(dir.exists("setup.ini"));
+}
+
 }  // namespace
 }  // namespace korv::test

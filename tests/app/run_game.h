@@ -74,12 +74,14 @@ class GameDir {
         return runProgram(all);
     }
 
-    // Runs the program with exactly these arguments in this directory.
-    GameRun runProgram(const std::vector<std::string>& args) const {
+    // Runs the program with exactly these arguments in this directory; `environment` is put
+    // in front of the command (for example "env -u DISPLAY").
+    GameRun runProgram(const std::vector<std::string>& args,
+                       const std::string& environment = "") const {
         std::error_code ignored;
         std::filesystem::remove(dir_ / "last.txt", ignored);
-        std::string command =
-            "cd " + shellQuoted(dir_.string()) + " && " + shellQuoted(KORVALIDY_BINARY);
+        std::string command = "cd " + shellQuoted(dir_.string()) + " && " + environment + " " +
+                              shellQuoted(KORVALIDY_BINARY);
         for (const auto& a : args) command += " " + shellQuoted(a);
         command += " >stdout.txt 2>stderr.txt </dev/null";
         const int raw = std::system(command.c_str());

@@ -11,9 +11,13 @@ namespace korv {
 
 namespace {
 
-[[noreturn]] void cannotOpen(const char* what) {
-    throw FatalError(std::string("cannot open a window (") + what + ": " + SDL_GetError() +
-                     "). Without a display, run headless: korvalidy --headless --script FILE");
+[[noreturn]] void cannotOpen(const std::string& why) {
+    throw FatalError("cannot open a window: " + why +
+                     ". Without a display, run headless: korvalidy --headless --script FILE");
+}
+
+std::string sdlError(const char* what) {
+    return std::string(what) + " (" + SDL_GetError() + ")";
 }
 
 // The largest whole-number scale whose window fits the display's usable area.
@@ -42,10 +46,24 @@ bool glRendersOnTheCpu(SDL_Renderer* renderer) {
     return false;
 }
 
+// SDL falls back to a driver that shows nothing when it finds no display; such a window is
+// only wanted when asked for by name (tests, benchmarks).
+bool invisibleDriverNotAskedFor() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    if (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0) return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !asked || SDL_strstr(asked, driver) == nullptr;
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo(bool fullscreen, int scale) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen("no video");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen(sdlError("no video"));
+    if (invisibleDriverNotAskedFor()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        cannotOpen("no display found");
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (scale <= 0) scale = fittingScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE;
@@ -54,7 +72,7 @@ SdlVideo::SdlVideo(bool fullscreen, int scale) {
                                kScreenWidth * scale, kScreenHeight * scale, flags);
     if (!window_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        cannotOpen("no window");
+        cannotOpen(sdlError("no window"));
     }
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
     createRenderer();
@@ -74,7 +92,7 @@ void SdlVideo::createRenderer() {
     if (!renderer_) {
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        cannotOpen("no renderer");
+        cannotOpen(sdlError("no renderer"));
     }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0)
@@ -85,7 +103,7 @@ void SdlVideo::createRenderer() {
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        cannotOpen("no texture");
+        cannotOpen(sdlError("no texture"));
     }
 }
 
