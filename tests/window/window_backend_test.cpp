@@ -14,6 +14,12 @@
 #include "platform/fatal_error.h"
 #include "platform/sdl/sdl_backend.h"
 
+// Libraries that SDL loads and unloads at run time leave allocations behind that a leak
+// checker cannot even name; the code of our own is leak-checked by the other test groups.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace korv {
 namespace {
 
