@@ -45,6 +45,7 @@ constexpr auto kLongestIdleSleep = 60ms;
 constexpr auto kLongestBlindSleep = 10ms;
 // A busy game gets its host events taken at most this often, keeping its polls cheap.
 constexpr auto kPumpInterval = 1ms;
+constexpr auto kBusyPresentDelay = 4ms;
 
 // Ends SDL once everything made with it is gone.
 struct SdlSession {
@@ -84,7 +85,7 @@ class SdlBackend final : public Backend {
     bool handleKey(const SDL_KeyboardEvent& e, HostView& view);
     void handleText(const char* utf8, HostView& view);
     void handleWindow(const SDL_WindowEvent& e);
-    void presentIfDue(const Framebuffer& fb, Clock::time_point now);
+    void presentIfDue(const Framebuffer& fb, Clock::time_point now, bool idle);
     bool presentPending(const Framebuffer& fb) const {
         return exposed_ || fb.generation != presentedGeneration_;
     }
@@ -98,6 +99,8 @@ class SdlBackend final : public Backend {
     std::filesystem::path shotDir_;
     Clock::duration presentInterval_{};
     Clock::time_point lastPresent_{};
+    Clock::time_point changedSince_{};  // when the picture first differed from the shown one
+    bool changeSeen_ = false;
     Clock::time_point lastPump_{};
     std::uint64_t presentedGeneration_ = ~std::uint64_t{0};
     bool exposed_ = true;
@@ -122,7 +125,7 @@ void SdlBackend::turn(HostView& view, bool idle) {
         view.mouse.setButtons(buttons_);
         buttonsChanged_ = false;
     }
-    presentIfDue(view.screen, now);
+    presentIfDue(view.screen, now, idle);
     if (idle && !input) sleepIdle(view, now);
     stepAtLastTurn_ = timerStep(clock_.secondsSinceMidnight());
 }
@@ -224,12 +227,21 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& e) {
     }
 }
 
-void SdlBackend::presentIfDue(const Framebuffer& fb, Clock::time_point now) {
-    if (!presentPending(fb) || now - lastPresent_ < presentInterval_) return;
+void SdlBackend::presentIfDue(const Framebuffer& fb, Clock::time_point now, bool idle) {
+    if (!presentPending(fb)) return;
+    if (!changeSeen_) {
+        changeSeen_ = true;
+        changedSince_ = now;
+    }
+    if (now - lastPresent_ < presentInterval_) return;
+    // A game still drawing (a battle frame between its polls) is shown once it waits, whole;
+    // one that never waits (no frame pacing) is shown when its picture has aged a little.
+    if (!idle && now - changedSince_ < kBusyPresentDelay) return;
     video_.present(fb);
     presentedGeneration_ = fb.generation;
     exposed_ = false;
     lastPresent_ = now;
+    changeSeen_ = false;
 }
 
 void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
