@@ -27,6 +27,19 @@ using namespace std::chrono_literals;
 // can see nothing new before the next step, so an idle turn may sleep until just past it.
 constexpr double kTimerStepsPerSecond = 18.2;
 constexpr auto kPastTheStep = 200us;
+// The longest idle sleep. A driver that can wait for events wakes at once for one, so only
+// the timer's next step bounds its sleep; the others are woken this often to look for keys.
+constexpr auto kLongestIdleSleep = 60ms;
+constexpr auto kLongestBlindSleep = 10ms;
+// A busy game gets its host events taken at most this often, keeping its polls cheap.
+constexpr auto kPumpInterval = 1ms;
+// A game that never waits has its picture shown once a change is this old.
+constexpr auto kBusyPresentDelay = 4ms;
+
+double timerStep(double seconds) {
+    return std::floor(seconds * kTimerStepsPerSecond);
+}
+
 // Whether the video driver can sleep until an event comes; SDL polls the others.
 bool driverWaitsForEvents() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -35,17 +48,6 @@ bool driverWaitsForEvents() {
         if (SDL_strcmp(driver, waits) == 0) return true;
     return false;
 }
-
-double timerStep(double seconds) {
-    return std::floor(seconds * kTimerStepsPerSecond);
-}
-// The longest idle sleep. A driver that can wait for events wakes at once for one, so only
-// the timer's next step bounds its sleep; the others are woken this often to look for keys.
-constexpr auto kLongestIdleSleep = 60ms;
-constexpr auto kLongestBlindSleep = 10ms;
-// A busy game gets its host events taken at most this often, keeping its polls cheap.
-constexpr auto kPumpInterval = 1ms;
-constexpr auto kBusyPresentDelay = 4ms;
 
 // Ends SDL once everything made with it is gone.
 struct SdlSession {
@@ -61,6 +63,8 @@ class SdlBackend final : public Backend {
         : video_(options.fullscreen, options.scale), shotDir_(options.screenshotDirectory) {
         SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
         SDL_StartTextInput();
+        // Pointer motion matters only while captured; uncaptured it would only wake idle turns.
+        SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
         eventWaitSleeps_ = driverWaitsForEvents();
         // Slightly under the display's period, so that presents never miss a vertical blank.
         presentInterval_ = std::chrono::duration_cast<Clock::duration>(
@@ -110,8 +114,8 @@ class SdlBackend final : public Backend {
     bool captured_ = false;
     int buttons_ = 0;
     bool buttonsChanged_ = false;
-    double stepAtLastTurn_ = -1;
-    bool eventWaitSleeps_ = false;  // the timer step when the game last got control back
+    double stepAtLastTurn_ = -1;  // the timer step when the game last got control back
+    bool eventWaitSleeps_ = false;
 };
 
 void SdlBackend::turn(HostView& view, bool idle) {
@@ -279,6 +283,7 @@ void SdlBackend::applyCapture() {
     // A driver without relative mode still reports relative motion beside the pointer's
     // position, so the game's mouse moves either way.
     SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+    SDL_EventState(SDL_MOUSEMOTION, capture ? SDL_ENABLE : SDL_IGNORE);
     captured_ = capture;
     // Released, the pointer is the host's again and the game's driver sees no buttons.
     if (!capture) {
