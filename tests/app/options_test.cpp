@@ -55,6 +55,14 @@ TEST(Options, DirChoosesWhereTheGameKeepsItsFiles) {
     EXPECT_TRUE(game.exists("setup.ini"));
 }
 
+TEST(Options, BattleGoesFromStartUpStraightIntoThatBattle) {
+    GameDir dir;
+    const GameRun run = dir.run("wait 15\n", {"--battle", "3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.lastText.find("Враг:"), std::string::npos) << run.lastText;
+    EXPECT_EQ(run.lastText.find("В ы х о д"), std::string::npos) << run.lastText;
+}
+
 TEST(Options, WithoutADisplayTheWindowPointsToHeadless) {
     GameDir dir;
     const GameRun run = dir.runProgram({}, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
