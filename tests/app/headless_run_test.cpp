@@ -65,8 +65,12 @@ TEST(HeadlessRun, TheLastTextIsWrittenHoweverTheRunEnds) {
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(countLines(run.lastText), 30);
         EXPECT_NE(run.lastText.find(c.shownAtTheEnd), std::string::npos) << run.lastText;
-        if (*c.goneAtTheEnd) EXPECT_EQ(run.lastText.find(c.goneAtTheEnd), std::string::npos);
-        if (c.status != 0) EXPECT_FALSE(run.err.empty());
+        if (*c.goneAtTheEnd) {
+            EXPECT_EQ(run.lastText.find(c.goneAtTheEnd), std::string::npos);
+        }
+        if (c.status != 0) {
+            EXPECT_FALSE(run.err.empty());
+        }
     }
 }
 
