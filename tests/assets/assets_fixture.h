@@ -16,6 +16,7 @@
 #include "game.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/screen_services.h"
+#include "support/scratch_directory.h"
 
 namespace korv::test {
 
@@ -59,7 +60,8 @@ struct PcxFile {
 
 class AssetsTest : public ::testing::Test {
   protected:
-    AssetsTest() : dir_(makeScratchDirectory()), services_(backend_, dir_), game_(services_) {
+    AssetsTest()
+        : dir_(makeScratchDirectory("korv_assets")), services_(backend_, dir_), game_(services_) {
         services_.setMode();
     }
     ~AssetsTest() override {
@@ -80,18 +82,6 @@ class AssetsTest : public ::testing::Test {
         for (const auto& entry : std::filesystem::directory_iterator(KORVALIDY_GAME_DIR))
             if (entry.path().extension() == ".shp")
                 std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
-    }
-
-    static std::filesystem::path makeScratchDirectory() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("korv_assets_") + info->test_suite_name() + "_" +
-                           info->name() + "_" + std::to_string(::getpid());
-        for (char& c : name)
-            if (c == '/') c = '_';
-        auto dir = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        return dir;
     }
 
     std::filesystem::path dir_;

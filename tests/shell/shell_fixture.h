@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen_services.h"
 #include "screen.h"
+#include "support/scratch_directory.h"
 
 namespace korv::test {
 
@@ -142,7 +143,8 @@ inline std::string textAt(const TextDump& dump, int row, int column, std::size_t
 
 class ShellTest : public ::testing::Test {
   protected:
-    ShellTest() : dir_(makeScratchDirectory()), services_(backend_, dir_), game_(services_) {
+    ShellTest()
+        : dir_(makeScratchDirectory("korv_shell")), services_(backend_, dir_), game_(services_) {
         backend_.setInput(&keys_);
         services_.setMode();
     }
@@ -182,18 +184,6 @@ class ShellTest : public ::testing::Test {
         for (const auto& entry : std::filesystem::directory_iterator(KORVALIDY_GAME_DIR))
             if (entry.is_regular_file())
                 std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
-    }
-
-    static std::filesystem::path makeScratchDirectory() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("korv_shell_") + info->test_suite_name() + "_" +
-                           info->name() + "_" + std::to_string(::getpid());
-        for (char& c : name)
-            if (c == '/') c = '_';
-        auto dir = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        return dir;
     }
 
     std::filesystem::path dir_;
