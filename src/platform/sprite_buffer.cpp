@@ -46,6 +46,13 @@ void SpriteBuffer::putXor(Framebuffer& fb, int x, int y) const {
     const int right = std::min(width_, kScreenWidth - x);     // exclusive
     const int bottom = std::min(height_, kScreenHeight - y);  // exclusive
     if (left >= right || top >= bottom) return;
+    if (width_ == 1) {
+        // The beams: one pixel a row, where the row loop's set-up would cost more than the work.
+        const std::uint8_t* src = pixels_.data();
+        std::uint8_t* dst = fb.pixels.data() + x;
+        for (int row = top; row < bottom; ++row) dst[(y + row) * kScreenWidth] ^= src[row];
+        return;
+    }
     for (int row = top; row < bottom; ++row) {
         const std::uint8_t* src = pixels_.data() + static_cast<std::size_t>(row) * width_ + left;
         std::uint8_t* dst =

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/drawing.h"
 #include "platform/fatal_error.h"
 
@@ -52,30 +54,47 @@ struct PutCase {
 
 // A put anywhere, across any edge or wholly off the screen, changes exactly the covered
 // on-screen pixels by exclusive-or, and the second put brings the screen back bit for bit.
+// The largest ship and a one-pixel beam, which takes a path of its own.
 TEST(SpriteBuffer, PutsAreClippedAtEveryEdgeAndUndoThemselves) {
-    const SpriteBuffer sprite = capturedSprite(88, 86);
-    const PutCase cases[] = {
-        {"inside", 200, 200},       {"left edge", -40, 100},     {"right edge", 600, 100},
-        {"top edge", 300, -50},     {"bottom edge", 300, 450},   {"top-left", -87, -85},
-        {"bottom-right", 639, 479}, {"top-right", 560, -10},     {"bottom-left", -10, 400},
-        {"off left", -88, 10},      {"off right", 640, 10},      {"off top", 10, -86},
-        {"off bottom", 10, 480},    {"far away", -30000, 30000}, {"exact fit", 552, 394},
+    struct Size {
+        int w, h;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.where);
-        const Framebuffer original = patterned();
-        Framebuffer fb = original;
-        sprite.putXor(fb, c.x, c.y);
-        for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x) {
-                const int sx = x - c.x, sy = y - c.y;
-                const bool covered = sx >= 0 && sx < 88 && sy >= 0 && sy < 86;
-                const int expected =
-                    covered ? original.at(x, y) ^ sprite.at(sx, sy) : original.at(x, y);
-                ASSERT_EQ(fb.at(x, y), expected) << x << "," << y;
-            }
-        sprite.putXor(fb, c.x, c.y);
-        EXPECT_EQ(fb.pixels, original.pixels);
+    for (const Size size : {Size{88, 86}, Size{1, 51}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        const SpriteBuffer sprite = capturedSprite(size.w, size.h);
+        const PutCase cases[] = {
+            {"inside", 200, 200},
+            {"left edge", -40, 100},
+            {"right edge", 640 - size.w / 2 - 1, 100},
+            {"top edge", 300, -size.h / 2},
+            {"bottom edge", 300, 480 - size.h / 2},
+            {"top-left", 1 - size.w, 1 - size.h},
+            {"bottom-right", 639, 479},
+            {"top-right", 560, -10},
+            {"bottom-left", -10, 400},
+            {"off left", -size.w, 10},
+            {"off right", 640, 10},
+            {"off top", 10, -size.h},
+            {"off bottom", 10, 480},
+            {"far away", -30000, 30000},
+            {"exact fit", 640 - size.w, 480 - size.h},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.where);
+            const Framebuffer original = patterned();
+            Framebuffer fb = original;
+            sprite.putXor(fb, c.x, c.y);
+            for (int y = 0; y < kScreenHeight; ++y)
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    const int sx = x - c.x, sy = y - c.y;
+                    const bool covered = sx >= 0 && sx < size.w && sy >= 0 && sy < size.h;
+                    const int expected =
+                        covered ? original.at(x, y) ^ sprite.at(sx, sy) : original.at(x, y);
+                    ASSERT_EQ(fb.at(x, y), expected) << x << "," << y;
+                }
+            sprite.putXor(fb, c.x, c.y);
+            EXPECT_EQ(fb.pixels, original.pixels);
+        }
     }
 }
 
