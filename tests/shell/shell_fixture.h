@@ -69,6 +69,10 @@ class KeySteps : public InputSource {
     void addSnapshotAt(double seconds, std::string name) {
         steps_.push_back({{}, std::move(name), seconds, std::nullopt});
     }
+    // Keys typed once the run has lasted `seconds`, whatever the screen is doing.
+    void addAt(double seconds, std::vector<Key> keys) {
+        steps_.push_back({std::move(keys), {}, seconds, std::nullopt});
+    }
     // Keys for a screen that shows `text` at row and column once it is ready.
     void addOn(int row, int column, std::string_view text, std::vector<Key> keys,
                std::string snapshot = {}) {

@@ -47,6 +47,25 @@ TEST_F(GameRunTest, StartUpShowsTheBannerAndLoadsTheModels) {
     EXPECT_EQ(services_.textColour(), 15);
 }
 
+// The banner's colours take 45 frames (about 2.5 s); its two-second pause follows.
+TEST_F(GameRunTest, KeyDuringTheBannerPauseCutsItShortAndTheMenuSwallowsIt) {
+    keys_.addAt(3.0, {kDownKey});
+    keys_.quitTurns = 60000;
+    const double start = backend_.now();
+    ASSERT_EQ(run(startUp), Screen::MainMenu);
+    const double withKey = backend_.now() - start;
+    EXPECT_TRUE(services_.keyboard().keyWaiting()) << "the key stays unread through loading";
+
+    // The first key reads of the menu drop it: Enter still starts entry 1, not entry 2.
+    keys_.add({kEnterKey});
+    EXPECT_EQ(run(enterMainMenu), Screen::Intro);
+
+    // Without the key the same start-up lasts the whole pause longer.
+    const double before = backend_.now();
+    ASSERT_EQ(run(startUp), Screen::MainMenu);
+    EXPECT_GT(backend_.now() - before, withKey + 1.0);
+}
+
 TEST_F(GameRunTest, PracticeStartGoesStraightIntoItsBattle) {
     keys_.quitTurns = 60000;
     for (int battle : {0, 2, 6}) {
