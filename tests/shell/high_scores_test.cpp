@@ -106,6 +106,11 @@ TEST(ScoreLineTest, ReadingRule) {
              {"Big:       99999", "Big:       ", 32767},  // clamped, not wrapped
              {"Low:      -99999", "Low:      -", -32768},
              {"0123456789-12", "0123456789-", -12},  // the 11th character already counts
+             // Only a minus sign and whole digits make the score: no plus, no fraction.
+             {"Plus:      +5", "Plus:      ", 0},
+             {"Frac:      12.7", "Frac:      ", 12},
+             {"Gap:       - 5", "Gap:       ", 0},
+             {"Tail:      250 points", "Tail:      ", 250},
          }) {
         const ScoreLine read = readScoreLine(c.line);
         EXPECT_EQ(read.name, c.name) << c.line;
