@@ -132,18 +132,18 @@ std::set<int> numbersIn(const std::vector<std::string>& lines) {
     return numbers;
 }
 
-// Prices, capacities, rewards and hull ranges that a page names must be the game's own.
+// Prices, capacities, rewards, damage and hull ranges that a page names must be the game's own.
 TEST_F(TdDatTest, PagesNameTheGamesPricesRewardsAndHulls) {
     const std::vector<std::pair<std::string_view, std::vector<int>>> cases = {
         // The price table: every price and every capacity of the shop.
         {"magaz tabl",
          {990, 40, 1450, 55, 300, 5, 3750, 900, 5000, 70, 1500, 15, 12, 3, 1000, 50, 7, 2}},
         {"magaz laserbue", {990, 40}},
-        {"magaz oskolbue", {1450, 55, 300}},
+        {"magaz oskolbue", {1450, 55, 300, 10, 24}},  // and the damage of a hit
         {"magaz oskolboez", {300}},
-        {"magaz rocketbue", {3750, 55, 900}},
+        {"magaz rocketbue", {3750, 55, 900, 15, 34}},
         {"magaz rocketboez", {900}},
-        {"magaz drobbue", {5000, 70, 1500}},
+        {"magaz drobbue", {5000, 70, 1500, 15, 34}},
         {"magaz drobboez", {1500}},
         {"magaz addhealth", {1000, 50}},
         {"magaz addspeed", {1000}},
@@ -151,8 +151,9 @@ TEST_F(TdDatTest, PagesNameTheGamesPricesRewardsAndHulls) {
         {"frombattle2", {3500}},
         {"frombattle3", {5000}},
         {"frombattle4", {6500}},
-        {"intro text4", {250, 4, 90}},  // the new ship
-        {"intro text5", {2000}},        // the starting credits
+        {"intro text4", {250, 4, 90}},     // the new ship
+        {"intro text5", {2000}},           // the starting credits
+        {"about autors", {1, 999, 2, 8}},  // the duel's hull and engine ranges
         {"tobattle1", {120, 149}},
         {"tobattle2", {200, 249}},
         {"tobattle3", {325, 399}},
