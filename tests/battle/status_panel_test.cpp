@@ -98,6 +98,27 @@ TEST_F(Panel, DuelLayout) {
     EXPECT_EQ(at(13, 6, 3), "   ");  // no score points in the duel
 }
 
+TEST_F(Panel, DuelWeaponLabelsForBothPlayers) {
+    // Exactly as long as shown: the cannon's 12 characters leave the 13th cell as it was.
+    const std::string_view labels[] = {"    Лазер    "_cp, "Оскол. пушка"_cp, "  Ракетомет  "_cp,
+                                       "Дезинтегратор"_cp};
+    p.battleNumber = 6;
+    for (int w = 1; w <= 4; ++w) {
+        SCOPED_TRACE(w);
+        services.clearScreen();
+        for (int row : {5, 12}) {
+            services.locate(row, 2);
+            services.printText(std::string(14, 'x'));
+        }
+        b.selectedWeapon = static_cast<std::int16_t>(w);
+        b.secondWeapon = static_cast<std::int16_t>(5 - w);
+        drawStatusPanel(game);
+        const std::string first(labels[w - 1]), second(labels[4 - w]);
+        EXPECT_EQ(at(5, 2, 14), first + std::string(14 - first.size(), 'x'));
+        EXPECT_EQ(at(12, 2, 14), second + std::string(14 - second.size(), 'x'));
+    }
+}
+
 TEST_F(Panel, OtherBattleNumbersPrintNothing) {
     p.battleNumber = 0;
     drawStatusPanel(game);
