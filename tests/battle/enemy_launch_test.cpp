@@ -1,5 +1,7 @@
 // Where each enemy weapon starts in each battle, and where its blast circles are centred.
 
+#include <vector>
+
 #include "battle/enemy_weapons.h"
 #include "battle/player_projectiles.h"
 #include "battle/projectile_step.h"
@@ -125,6 +127,28 @@ TEST_F(EnemyLaunch, EnemyBlastsStartInTheFrameOfTheHit) {
     EXPECT_EQ(b.missileTimer, 0);
     EXPECT_EQ(b.enemyRocketBlast, 2);
     EXPECT_EQ(b.missileBlast, 2);
+}
+
+// A bomb hit kills the controls in the frame of the hit and the 19 frames after it: a ship
+// flying right stands still for 20 frames, then flies on.
+TEST_F(EnemyLaunch, BombHitStunsTheControlsForTwentyFrames) {
+    start(5);
+    b.playerX = 300;
+    b.moveDir = 1;
+    b.bombX = 311, b.bombY = 420, b.bombTimer = 2;  // ends over the ship, even after a wobble
+    std::vector<int> moved;
+    for (int i = 0; i < 22; ++i) {
+        const int x = b.playerX;
+        frame();
+        moved.push_back(b.playerX - x);
+    }
+    EXPECT_EQ(b.bombTimer, 23 - 21);  // the next bomb, launched in the frame of the hit
+    const std::vector<int> expected = [] {
+        std::vector<int> v(20, 0);
+        v.push_back(4), v.push_back(4);
+        return v;
+    }();
+    EXPECT_EQ(moved, expected);
 }
 
 }  // namespace
