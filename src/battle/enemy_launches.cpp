@@ -77,7 +77,8 @@ void launchEnemyPellets(Game& game) {
         default:
             return;
     }
-    // The duel's ship is narrower: its pellets start 12 pixels apart, the flagships' 9.
+    // The duel's ship is narrower, yet its pellets start 12 pixels apart; battles 3 and 5 space
+    // theirs 9.
     const int gap = game.pilot.battleNumber == 6 ? 12 : 9;
     b.enemyPelletX1 = i16(b.enemyX + first);
     b.enemyPelletX2 = i16(b.enemyX + first + gap);
