@@ -29,6 +29,11 @@ bool writable(FileMode mode) {
     return mode != FileMode::Input;
 }
 
+// The errors of an open that could read the file but may not write it.
+bool refusedWriting(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
 }  // namespace
 
 FileChannels::~FileChannels() {
@@ -54,7 +59,7 @@ FileChannels::Channel& FileChannels::channel(int number, const char* operation) 
 }
 
 void FileChannels::open(int number, std::string_view name, FileMode mode) {
-    Channel ch{nullptr, std::string(name), mode};
+    Channel ch{nullptr, std::string(name), mode, false};
     if (channels_.count(number)) fail(ch, "open", "its channel is already in use");
     const std::filesystem::path path = pathOf(name);
     std::error_code ec;
@@ -76,6 +81,12 @@ void FileChannels::open(int number, std::string_view name, FileMode mode) {
             break;
     }
     ch.file = std::fopen(path.c_str(), how);
+    if (!ch.file && mode == FileMode::Binary && exists && refusedWriting(errno)) {
+        // A file the player keeps read-only (a picture on a write-protected copy) is still
+        // there to be read: take it read-only, and only a write to it fails.
+        ch.file = std::fopen(path.c_str(), "rb");
+        ch.readOnly = ch.file != nullptr;
+    }
     if (!ch.file) {
         const std::string op = std::string("open for ") + modeName(mode);
         fail(ch, op.c_str(), std::strerror(errno));
@@ -115,6 +126,7 @@ bool FileChannels::eof(int number) {
 void FileChannels::write(int number, std::string_view text, bool lineEnd) {
     Channel& ch = channel(number, "write");
     if (!writable(ch.mode)) fail(ch, "write", "the file is open for input");
+    if (ch.readOnly) fail(ch, "write", "the file is read-only");
     // Between a read and a write on the same stream the position must be set again.
     if (ch.mode == FileMode::Binary) std::fseek(ch.file, 0, SEEK_CUR);
     // A short write (a full disk) must not pass for a saved file.
@@ -195,7 +207,8 @@ void FileChannels::remove(std::string_view name) {
     std::error_code ec;
     std::filesystem::remove(pathOf(name), ec);  // a file that is not there is already gone
     if (ec)
-        fail(Channel{nullptr, std::string(name), FileMode::Output}, "delete", ec.message().c_str());
+        fail(Channel{nullptr, std::string(name), FileMode::Output, false}, "delete",
+             ec.message().c_str());
 }
 
 }  // namespace korv

@@ -22,6 +22,7 @@ class FileChannels {
     FileChannels(const FileChannels&) = delete;
     FileChannels& operator=(const FileChannels&) = delete;
 
+    // Byte access to an existing file that may not be written opens it for reading only.
     void open(int channel, std::string_view name, FileMode mode);
     // The next line without its CR LF (a lone LF or CR also ends a line). Reading when no
     // byte is left is a FatalError.
@@ -50,6 +51,7 @@ class FileChannels {
         std::FILE* file = nullptr;
         std::string name;  // as the game gave it, for messages
         FileMode mode = FileMode::Input;
+        bool readOnly = false;  // byte access to a file that may be read but not written
     };
     Channel& channel(int number, const char* operation);
     [[noreturn]] void fail(const Channel& ch, const char* operation, const char* why) const;

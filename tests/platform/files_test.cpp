@@ -1,7 +1,12 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -94,6 +99,59 @@ TEST_F(FilesTest, ByteAccessReadsAtPositionsAndOnward) {
     EXPECT_EQ(files.readBytesAt(1, 8, 3), "789");
     files.seek(1, 5);
     EXPECT_EQ(files.readBytes(1, 1), "4");
+}
+
+// Takes write access to a file away, from root too where the file system has the immutable
+// flag. False when the file stays writable all the same.
+bool makeReadOnly(const std::filesystem::path& file) {
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    if (::geteuid() == 0) {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    std::FILE* f = std::fopen(file.c_str(), "r+b");
+    if (f) std::fclose(f);
+    return f == nullptr;
+}
+
+void makeWritableAgain(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) ::close(fd);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+
+// A picture kept read-only is read all the same; only a write to it is refused.
+TEST_F(FilesTest, ByteAccessReadsAFileThatMayNotBeWritten) {
+    const std::filesystem::path picture = dir / "vexa.shp";
+    store("vexa.shp", "0123");
+    // Write access comes back however the test ends, so the scratch directory can go.
+    struct Restore {
+        std::filesystem::path file;
+        ~Restore() { makeWritableAgain(file); }
+    } restore{picture};
+    if (!makeReadOnly(picture)) GTEST_SKIP() << "no way to make a file read-only here";
+    FileChannels files(dir);
+    files.open(1, "vexa.shp", FileMode::Binary);
+    EXPECT_EQ(files.length(1), 4);
+    EXPECT_EQ(files.readBytesAt(1, 2, 3), "123");
+    const auto write = failure([&] { files.write(1, "x", false); });
+    EXPECT_NE(write.find("read-only"), std::string::npos) << write;
+    files.close(1);
+    makeWritableAgain(picture);
+    EXPECT_EQ(contents("vexa.shp"), "0123");
 }
 
 TEST_F(FilesTest, ByteAccessCreatesAMissingFileEmpty) {
