@@ -200,9 +200,13 @@ int run(const Options& o) {
 
     int status = 0;
     try {
-        if (headless && o.script) {
-            script =
-                std::make_unique<ScriptInput>(loadScript(*o.script), o.dir, o.script->string());
+        // A headless run without a script has no input to wait for: it is an empty script,
+        // which ends the run at the game's first poll instead of spinning for ever.
+        if (headless) {
+            script = o.script ? std::make_unique<ScriptInput>(loadScript(*o.script), o.dir,
+                                                              o.script->string())
+                              : std::make_unique<ScriptInput>(std::vector<ScriptCommand>{}, o.dir,
+                                                              "(no script)");
             headless->setInput(script.get());
         }
         runGame(*game);

@@ -74,6 +74,16 @@ TEST(HeadlessRun, TheLastTextIsWrittenHoweverTheRunEnds) {
     }
 }
 
+// With no script there is nothing to wait for: the run ends at the game's first poll (the
+// banner's first step) instead of spinning on the virtual clock for ever.
+TEST(HeadlessRun, WithoutAScriptTheRunEndsAtOnce) {
+    GameDir dir;
+    const GameRun run = dir.runProgram({"--headless", "--last-text", "last.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countLines(run.lastText), 30);
+    EXPECT_TRUE(dir.exists("setup.ini"));
+}
+
 TEST(HeadlessRun, TheLastShotIsWrittenToo) {
     GameDir dir;
     const GameRun run = dir.run("wait 1\n", {"--last-shot", "end.png"});

@@ -109,9 +109,12 @@ TEST_F(LoadingScreenTest, AMissingPictureStopsTheLoadWithItsMessage) {
 TEST_F(LoadingScreenTest, TheProgramEndsWhenAPictureIsMissing) {
     copyPictures();
     std::filesystem::remove(path("gorvin.shp"));
-    const std::string command = std::string(KORVALIDY_BINARY) + " --headless --dir " +
-                                dir_.string() + " --last-text " + path("last.txt").string() +
-                                " 2>" + path("stderr.txt").string();
+    // Long enough for the banner and the loading screen, which ends the run first.
+    std::ofstream(path("wait.txt")) << "wait 30\n";
+    const std::string command = std::string(KORVALIDY_BINARY) + " --script " +
+                                path("wait.txt").string() + " --dir " + dir_.string() +
+                                " --last-text " + path("last.txt").string() + " 2>" +
+                                path("stderr.txt").string();
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
