@@ -13,6 +13,7 @@
 #include <new>
 
 #include "../tests/battle/autopilot.h"
+#include "../tests/support/real_pictures.h"
 #include "assets/models.h"
 #include "battle/battle.h"
 #include "battle/mission_loop.h"
@@ -69,18 +70,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace korv {
 namespace {
 
-// The real pictures when they are built, so that every put moves real sprites.
-void loadPictures(Game& game) {
-    const std::filesystem::path dir = KORVALIDY_GAME_DIR;
-    if (!std::filesystem::exists(dir / "tiklo.shp")) return;
-    HeadlessBackend backend;
-    ScreenServices loader(backend, dir);
-    loader.setMode();
-    Game scratch(loader);
-    loadModels(scratch);
-    game.sprites = scratch.sprites;
-}
-
 void startBattle(Game& game, int battle) {
     preparePracticeBattle(game, battle);
     game.pilot.maxArmour = game.pilot.armour = 30000;
@@ -95,7 +84,7 @@ void Battle(benchmark::State& state) {
     services.setMode();
     Game game(services);
     game.settings.slowdown = 0;
-    loadPictures(game);
+    test::loadRealPictures(game);
     test::Autopilot pilot(game);
     backend.setInput(&pilot);
     startBattle(game, battle);

@@ -13,13 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/scratch_directory.h"
 
 namespace korv::test {
 
@@ -45,7 +46,7 @@ inline std::string shellQuoted(const std::string& s) {
 
 class GameDir {
   public:
-    GameDir() : dir_(makeScratchDirectory()) {
+    GameDir() : dir_(makeScratchDirectory("korv_app")) {
         for (const auto& entry : std::filesystem::directory_iterator(KORVALIDY_GAME_DIR))
             if (entry.is_regular_file())
                 std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
@@ -94,19 +95,6 @@ class GameDir {
     }
 
   private:
-    static std::filesystem::path makeScratchDirectory() {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("korv_app_") + (info ? info->name() : "run") + "_" +
-                           std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        for (char& c : name)
-            if (c == '/') c = '_';
-        auto dir = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
-
     std::filesystem::path dir_;
 };
 

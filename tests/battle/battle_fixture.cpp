@@ -1,9 +1,5 @@
 #include "battle_fixture.h"
 
-#include <filesystem>
-
-#include "assets/models.h"
-
 namespace korv::test {
 namespace {
 
@@ -36,18 +32,6 @@ void giveSpritesPictures(Game& game) {
     int colour = 1;
     for (const Entry& e : entries) paintInto(game, *e.sprite, e.w, e.h, colour++ % 15 + 1);
     game.screen.clearScreen();
-}
-
-bool loadRealPictures(Game& game) {
-    const std::filesystem::path dir = KORVALIDY_GAME_DIR;
-    if (!std::filesystem::exists(dir / "tiklo.shp")) return false;
-    HeadlessBackend backend;
-    ScreenServices loader(backend, dir);
-    loader.setMode();
-    Game scratch(loader);
-    loadModels(scratch);
-    game.sprites = scratch.sprites;
-    return true;
 }
 
 }  // namespace korv::test

@@ -13,14 +13,13 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/keyboard.h"
 #include "platform/screen_services.h"
+#include "support/real_pictures.h"
 
 namespace korv::test {
 
 // Gives every sprite buffer a solid picture of its real size (colour 1 + its index), so that
 // what a put draws and a second put erases can be seen on the screen.
 void giveSpritesPictures(Game& game);
-// Loads the game's real pictures when they are built; false when they are not there.
-bool loadRealPictures(Game& game);
 
 class BattleTest : public ::testing::Test {
   public:
