@@ -43,6 +43,9 @@ struct Game {
     std::int16_t dividerFlag = 0;  // the HQ's divider line on framed pages
     std::int16_t textRow = 0;      // the row after which printTextBlock prints its next line
     std::int16_t shopVisited = 0;
+    // True from the start of a `--battle N` practice battle until the title menu: its outcome
+    // leads back to the menu, with no story, reward or record.
+    bool practiceRunning = false;
 
     // The duel's own state beside the battle fields.
     std::int16_t secondSwitchDelay = 0;

@@ -20,7 +20,7 @@
 #include "platform/headless/script.h"
 #include "platform/screen_services.h"
 #include "platform/sdl/sdl_backend.h"
-#include "shell/screen_loop.h"
+#include "screens.h"
 
 namespace fs = std::filesystem;
 using namespace korv;

@@ -3,7 +3,7 @@
 namespace korv {
 
 // Every screen of the game. A screen function runs its screen and returns the next one; the
-// screen loop (shell/screen_loop.h) runs them, so no screen ever calls the next.
+// screen loop (screens.h) runs them, so no screen ever calls the next.
 enum class Screen {
     Startup,
     MainMenu,
@@ -23,7 +23,5 @@ enum class Screen {
     DuelResult,
     Exit,
 };
-
-const char* screenName(Screen screen);
 
 }  // namespace korv

@@ -24,6 +24,7 @@ void preparePracticeBattle(Game& game, int battle) {
     p.spreadMode = 2;
     p.battleNumber = static_cast<std::int16_t>(battle);
     game.loadedFromSlot = 0;
+    game.practiceRunning = true;
     resetBattle(game);  // nothing in flight; keeps the armament, battleNumber being N
 }
 

@@ -1,18 +1,28 @@
 // Duel screens not built yet. Each definition leaves this file when its screen is built.
 
+#include <cstdio>
+
 #include "duel/duel_screens.h"
-#include "shell/screen_loop.h"
 
 namespace korv {
+namespace {
+
+Screen notBuilt(const char* name) {
+    std::printf("korvalidy: the %s screen is not built yet; the run ends here.\n", name);
+    std::fflush(stdout);
+    return Screen::Exit;
+}
+
+}  // namespace
 
 Screen setUpDuel(Game&) {
-    return screenNotBuilt(Screen::DuelSetup);
+    return notBuilt("duel set-up");
 }
 Screen runDuel(Game&) {
-    return screenNotBuilt(Screen::Duel);
+    return notBuilt("duel");
 }
 Screen showDuelResult(Game&) {
-    return screenNotBuilt(Screen::DuelResult);
+    return notBuilt("duel result");
 }
 
 }  // namespace korv

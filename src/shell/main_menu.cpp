@@ -83,6 +83,7 @@ Screen enterMainMenu(Game& game) {
 
     MenuCursor cursor;
     game.loadedFromSlot = 0;
+    game.practiceRunning = false;
     s.put(game.sprites.menuCursor, kMenuCursorX, cursor.y);
     for (const MenuEntry& entry : kEntries) printAt(s, entry.row, entry.column, entry.text);
     discardPendingEnter(s);

@@ -1,5 +1,8 @@
 #pragma once
 
+// The screen loop. It sits above the subsystems: it is the one place that knows every screen,
+// so the shell, the campaign, the battle and the duel need not know one another's screens.
+
 #include "game.h"
 #include "screen.h"
 
@@ -10,7 +13,5 @@ Screen runScreen(Screen screen, Game& game);
 // Runs screens from start-up until one returns Screen::Exit. Any number of campaigns, battles
 // and rematches follow one another without anything piling up.
 void runGame(Game& game);
-// For a screen whose issue has not been built yet: a one-line note on stdout, then Exit.
-Screen screenNotBuilt(Screen screen);
 
 }  // namespace korv

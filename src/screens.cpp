@@ -1,6 +1,4 @@
-#include "shell/screen_loop.h"
-
-#include <cstdio>
+#include "screens.h"
 
 #include "battle/battle.h"
 #include "campaign/campaign_screens.h"
@@ -8,53 +6,6 @@
 #include "shell/shell_screens.h"
 
 namespace korv {
-
-const char* screenName(Screen screen) {
-    switch (screen) {
-        case Screen::Startup:
-            return "start-up";
-        case Screen::MainMenu:
-            return "main menu";
-        case Screen::Intro:
-            return "intro";
-        case Screen::Hq:
-            return "HQ";
-        case Screen::ShowHq:
-            return "HQ screen";
-        case Screen::Shop:
-            return "pirate shop";
-        case Screen::Battle:
-            return "battle";
-        case Screen::WinBattle:
-            return "victory";
-        case Screen::LoseBattle:
-            return "defeat";
-        case Screen::GameOver:
-            return "game over";
-        case Screen::HighScores:
-            return "records";
-        case Screen::Settings:
-            return "settings";
-        case Screen::Help:
-            return "help";
-        case Screen::DuelSetup:
-            return "duel set-up";
-        case Screen::Duel:
-            return "duel";
-        case Screen::DuelResult:
-            return "duel result";
-        case Screen::Exit:
-            return "exit";
-    }
-    return "?";
-}
-
-Screen screenNotBuilt(Screen screen) {
-    std::printf("korvalidy: the %s screen is not built yet; the run ends here.\n",
-                screenName(screen));
-    std::fflush(stdout);
-    return Screen::Exit;
-}
 
 Screen runScreen(Screen screen, Game& game) {
     switch (screen) {
@@ -69,7 +20,7 @@ Screen runScreen(Screen screen, Game& game) {
         case Screen::ShowHq:
             return showHq(game);
         case Screen::Shop:
-            return enterShop(game);
+            return runShop(game);
         case Screen::Battle:
             return runBattle(game);
         case Screen::WinBattle:

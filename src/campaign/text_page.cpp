@@ -1,0 +1,15 @@
+#include "campaign/text_page.h"
+
+#include "shell/backdrops.h"
+#include "shell/text_blocks.h"
+
+namespace korv {
+
+void showTextPage(Game& game, std::string_view key) {
+    game.screen.clearScreen();
+    drawFramedScreen(game);
+    game.textRow = 1;
+    printTextBlock(game, key);
+}
+
+}  // namespace korv
