@@ -1,5 +1,10 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -32,6 +37,43 @@ bool writable(FileMode mode) {
 // The errors of an open that could read the file but may not write it.
 bool refusedWriting(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Writes `bytes` to `fd`, `limit` bytes at most; short of the whole, false with errno set (a
+// limit stops as a full disk would).
+bool writeAll(int fd, std::string_view bytes, std::optional<std::size_t> limit) {
+    const std::size_t allowed = limit ? std::min(*limit, bytes.size()) : bytes.size();
+    std::size_t done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::write(fd, bytes.data() + done, allowed - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    if (allowed < bytes.size()) errno = ENOSPC;
+    return allowed == bytes.size();
+}
+
+// A new file beside `target` for the next content, opened for writing; -1 with errno set when
+// none can be made. Its name is hidden and its own to this process.
+int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary =
+            target.parent_path() / ("." + target.filename().string() + ".tmp" +
+                                    std::to_string(::getpid()) + "-" + std::to_string(attempt));
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// So that a rename survives a power cut as well; a directory that cannot be flushed still
+// holds the new file.
+void syncDirectory(const std::filesystem::path& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -209,6 +251,39 @@ void FileChannels::remove(std::string_view name) {
     if (ec)
         fail(Channel{nullptr, std::string(name), FileMode::Output, false}, "delete",
              ec.message().c_str());
+}
+
+std::optional<std::string> FileChannels::rewriteFile(std::string_view name,
+                                                     std::string_view bytes) {
+    const auto failure = [&](const char* operation, int error) {
+        return "file \"" + cp866ToUtf8(name) + "\": " + operation + ": " + std::strerror(error);
+    };
+    const std::filesystem::path target = pathOf(name);
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A file the player keeps read-only stays protected: a rename would replace it all the same.
+    if (replacing && ::access(target.c_str(), W_OK) != 0) return failure("rewrite", errno);
+
+    std::filesystem::path temporary;
+    const int fd = createTemporary(target, temporary);
+    if (fd < 0) return failure("create a temporary file", errno);
+    if (replacing) ::fchmod(fd, old.st_mode & 0777);  // the new file keeps the old one's access
+    const char* operation = nullptr;
+    int error = 0;
+    if (!writeAll(fd, bytes, rewriteLimit_)) {
+        operation = "write", error = errno;
+    } else if (::fsync(fd) != 0) {
+        operation = "flush to the disk", error = errno;
+    }
+    if (::close(fd) != 0 && !operation) operation = "close", error = errno;
+    if (!operation && ::rename(temporary.c_str(), target.c_str()) != 0)
+        operation = "rename over the old file", error = errno;
+    if (operation) {
+        ::unlink(temporary.c_str());
+        return failure(operation, error);
+    }
+    syncDirectory(target.parent_path());
+    return std::nullopt;
 }
 
 }  // namespace korv

@@ -43,6 +43,18 @@ class FileChannels {
     void closeAll();
     void remove(std::string_view name);
 
+    // Replaces the whole file `name` by `bytes` so that it holds the old content or the whole
+    // new one at every moment, also when the program or the machine stops halfway: the bytes
+    // go into a temporary file beside it, reach the disk (fsync) and the temporary file is
+    // renamed over the old one. Nothing when the new content is in place; otherwise what
+    // failed, naming the file, with the old file unchanged and no temporary file left. An
+    // existing file that may not be written is not replaced.
+    [[nodiscard]] std::optional<std::string> rewriteFile(std::string_view name,
+                                                         std::string_view bytes);
+    // Test hook: whole-file rewrites write `bytes` bytes at most and then fail as on a full
+    // disk; nothing (the default) lets them write everything.
+    void failRewritesAfter(std::optional<std::size_t> bytes) { rewriteLimit_ = bytes; }
+
     const std::filesystem::path& directory() const { return dir_; }
     std::filesystem::path pathOf(std::string_view name) const;
 
@@ -58,6 +70,7 @@ class FileChannels {
 
     std::filesystem::path dir_;
     std::map<int, Channel> channels_;
+    std::optional<std::size_t> rewriteLimit_;
 };
 
 }  // namespace korv

@@ -1,0 +1,241 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <functional>
+#include <set>
+
+#include "campaign/campaign_screens.h"
+#include "campaign/slot_format.h"
+#include "platform/cp866.h"
+#include "platform/number_text.h"
+#include "shell/main_menu.h"
+#include "shell/shell_fixture.h"
+
+namespace korv::test {
+namespace {
+
+using Fields = std::array<std::int16_t, kSlotLines>;
+
+// The fifteen fields in file order, for comparisons and for filling records.
+Fields fields(const PilotRecord& p) {
+    return {p.battleNumber,
+            p.money,
+            p.freeSpace,
+            p.armour,
+            p.maxArmour,
+            p.speed,
+            p.points,
+            p.hasSecondLaser,
+            p.hasFragCannon,
+            p.fragShells,
+            p.hasRocketLauncher,
+            p.rockets,
+            p.hasDisintegrator,
+            p.charges,
+            p.spreadMode};
+}
+PilotRecord record(const Fields& f) {
+    return {f[0], f[1], f[2],  f[3],  f[4],  f[5],  f[6], f[7],
+            f[8], f[9], f[10], f[11], f[12], f[13], f[14]};
+}
+
+const PilotRecord kNewCampaign = record({0, 2000, 90, 250, 250, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+
+constexpr std::string_view kNewCampaignSlot =
+    "Номер битвы: 0 \r\n"
+    "Деньги: 2000 \r\n"
+    "Свободно: 90 \r\n"
+    "Броня: 250 \r\n"
+    "Макс. броня: 250 \r\n"
+    "Скорость: 4 \r\n"
+    "Очки: 0 \r\n"
+    "Второй лазер: 0 \r\n"
+    "Осколочная пушка: 0 \r\n"
+    "Осколки: 0 \r\n"
+    "Ракетомет: 0 \r\n"
+    "Ракеты: 0 \r\n"
+    "Дробовик: 0 \r\n"
+    "Заряды: 0 \r\n"
+    "Разброс дроби: 0 \r\n"_cp;
+
+// The new-campaign slot with line `line` (1-based) replaced.
+std::string withLine(int line, std::string_view text) {
+    std::string slot(kNewCampaignSlot);
+    std::size_t start = 0;
+    for (int k = 1; k < line; ++k) start = slot.find("\r\n", start) + 2;
+    slot.replace(start, slot.find("\r\n", start) - start, text);
+    return slot;
+}
+
+class SlotFileTest : public ShellTest {
+  protected:
+    std::optional<PilotRecord> read(std::string_view name) {
+        return readSlot(services_.files(), name);
+    }
+    std::set<std::string> listing() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST(SlotText, NewCampaignSlotIsExactly228Bytes) {
+    EXPECT_EQ(kNewCampaignSlot.size(), 228u);
+    EXPECT_EQ(slotText(kNewCampaign), kNewCampaignSlot);
+    PilotRecord afterDuel = kNewCampaign;
+    afterDuel.spreadMode = 2;
+    EXPECT_EQ(slotText(afterDuel), withLine(15, "Разброс дроби: 2 "_cp));
+}
+
+TEST_F(SlotFileTest, NegativeValueStandsRightBehindItsLabel) {
+    PilotRecord pilot = kNewCampaign;
+    pilot.points = -5;
+    const std::string text = slotText(pilot);
+    EXPECT_EQ(text, withLine(7, "Очки:-5 "_cp));
+    writeFile("2", text);
+    ASSERT_TRUE(read("2"));
+    EXPECT_EQ(read("2")->points, -5);
+}
+
+// Neighbouring fields hold opposite extremes, so a swapped or shifted field shows as well.
+TEST_F(SlotFileTest, EveryFieldRoundTripsAtBothEndsOf16Bits) {
+    for (const std::int16_t first : {std::int16_t{-32768}, std::int16_t{32767}}) {
+        Fields values{};
+        for (std::size_t k = 0; k < values.size(); ++k)
+            values[k] = k % 2 == 0 ? first : static_cast<std::int16_t>(-1 - first);
+        writeFile("9", slotText(record(values)));
+        const std::optional<PilotRecord> back = read("9");
+        ASSERT_TRUE(back);
+        EXPECT_EQ(fields(*back), values) << "first field " << first;
+    }
+}
+
+// ---- What a slot file loads as ---------------------------------------------------------------
+
+struct LoadCase {
+    const char* what;
+    std::optional<std::string> file;  // nothing: no file
+    std::optional<Fields> loads;      // nothing: an empty slot
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
+};
+
+// A slot of exactly `size` bytes (95 or more): fifteen lines, the first six with values at
+// their columns behind placeholder labels, the last padded with blanks.
+std::string paddedSlot(std::size_t size) {
+    std::string slot;
+    for (const std::string_view line : {"xxxxxxxxxxxx 1", "xxxxxxx 2", "xxxxxxxxx 3", "xxxxxx-4",
+                                        "xxxxxxxxxxxx 5", "xxxxxxxxx 6"})
+        slot += std::string(line) + "\r\n";
+    for (int line = 7; line < kSlotLines; ++line) slot += "\r\n";
+    slot += std::string(size - slot.size(), ' ');
+    return slot;
+}
+const Fields kPadded = {1, 2, 3, -4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const Fields kNewFields = fields(kNewCampaign);
+
+Fields newCampaignWith(std::size_t field, std::int16_t value) {
+    Fields f = kNewFields;
+    f[field] = value;
+    return f;
+}
+
+const Fields kDistinct = {5, 1234, -3, 180, 300, 6, -25, 1, 1, 17, 1, 8, 1, 33, 2};
+
+// kDistinct's values behind labels of the right lengths in other words.
+std::string otherLabels() {
+    constexpr std::array<std::string_view, kSlotLines> labels = {
+        "Battle no. :",      "Credits",   "Free cap:",     "Hull :",
+        "Max hull is:",      "Engine is", "Score",         "Second laser:",
+        "Fragment cannons:", "Shells =",  "Launcher =",    "Rockets",
+        "Disinteg:",         "Charges",   "Pellet spread:"};
+    std::string slot;
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        slot += std::string(labels[k]) + formatNumber(kDistinct[k]) + "\r\n";
+    return slot;
+}
+
+class SlotLoad : public SlotFileTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(SlotLoad, ValuesComeFromTheirColumns) {
+    const LoadCase& c = GetParam();
+    if (c.file) writeFile("3", *c.file);
+    const std::optional<PilotRecord> pilot = read("3");
+    ASSERT_EQ(pilot.has_value(), c.loads.has_value());
+    if (pilot) {
+        EXPECT_EQ(fields(*pilot), *c.loads);
+    }
+    // Looking at a slot creates and changes nothing.
+    EXPECT_EQ(std::filesystem::exists(path("3")), c.file.has_value());
+    if (c.file) {
+        EXPECT_EQ(readFile("3"), *c.file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SlotLoad,
+    ::testing::Values(
+        LoadCase{"missing_file", std::nullopt, std::nullopt},
+        LoadCase{"empty_file", "", std::nullopt},
+        LoadCase{"99_bytes_is_empty", paddedSlot(99), std::nullopt},
+        LoadCase{"100_bytes_loads", paddedSlot(100), kPadded},
+        LoadCase{"as_the_game_writes_it", std::string(kNewCampaignSlot), kNewFields},
+        LoadCase{"other_labels_of_the_same_lengths", otherLabels(), kDistinct},
+        // "Деньги" lengthened by one letter: column 8 holds the colon, which is no number.
+        LoadCase{"lengthened_label_reads_0", withLine(2, "Деньгии: 2000 "_cp),
+                 newCampaignWith(1, 0)},
+        // A label lengthened by a number of its own: that number is taken for the value.
+        LoadCase{"label_with_a_number_reads_it", withLine(4, "Броня 2: 250 "_cp),
+                 newCampaignWith(3, 2)},
+        LoadCase{"line_shorter_than_its_column", withLine(5, "Макс."_cp), newCampaignWith(4, 0)},
+        LoadCase{"line_ending_at_its_label", withLine(5, "Макс. броня:"_cp), newCampaignWith(4, 0)},
+        LoadCase{"letters_after_the_digits", withLine(2, "Деньги: 1500cr"_cp),
+                 newCampaignWith(1, 1500)},
+        LoadCase{"minus_inside_the_digits", withLine(2, "Деньги: 12-3"_cp), newCampaignWith(1, 12)},
+        LoadCase{"fraction_stops_at_the_point", withLine(2, "Деньги: 7.9"_cp),
+                 newCampaignWith(1, 7)},
+        LoadCase{"plus_sign_is_no_number", withLine(2, "Деньги: +5"_cp), newCampaignWith(1, 0)},
+        LoadCase{"two_minus_signs", withLine(2, "Деньги:--5"_cp), newCampaignWith(1, 0)},
+        LoadCase{"blank_between_minus_and_digits", withLine(2, "Деньги:- 5"_cp),
+                 newCampaignWith(1, 0)},
+        LoadCase{"digits_beyond_16_bits_clamp", withLine(2, "Деньги: 99999999999"_cp),
+                 newCampaignWith(1, 32767)},
+        LoadCase{"negative_beyond_16_bits_clamps", withLine(2, "Деньги:-40000"_cp),
+                 newCampaignWith(1, -32768)},
+        LoadCase{"out_of_range_values_load_as_they_are", withLine(6, "Скорость: 99 "_cp),
+                 newCampaignWith(5, 99)},
+        LoadCase{"lf_line_ends",
+                 [] {
+                     std::string s(kNewCampaignSlot);
+                     for (std::size_t at; (at = s.find('\r')) != std::string::npos;) s.erase(at, 1);
+                     return s;
+                 }(),
+                 kNewFields}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SlotFileTest, FewerThanFifteenLinesIsFatalAndNamesTheSlot) {
+    std::string fourteen(kNewCampaignSlot);
+    fourteen.resize(fourteen.rfind("Разброс"_cp));
+    ASSERT_GE(fourteen.size(), 100u);
+    writeFile("7", fourteen);
+    try {
+        read("7");
+        FAIL() << "fourteen lines loaded";
+    } catch (const FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"7\""), std::string::npos) << e.what();
+    }
+    // The channel is free again, and the file as it was.
+    EXPECT_EQ(read("3"), std::nullopt);
+    EXPECT_EQ(readFile("7"), fourteen);
+}
+
+TEST_F(SlotFileTest, DirectoryNamedLikeASlotIsAnEmptySlot) {
+    std::filesystem::create_directory(path("4"));
+    EXPECT_EQ(read("4"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace korv::test
