@@ -11,8 +11,8 @@
 #include "campaign/slot_format.h"
 #include "platform/cp866.h"
 #include "platform/number_text.h"
-#include "shell/main_menu.h"
 #include "shell/shell_fixture.h"
+#include "shell/shell_screens.h"
 
 namespace korv::test {
 namespace {
@@ -236,6 +236,185 @@ TEST_F(SlotFileTest, DirectoryNamedLikeASlotIsAnEmptySlot) {
     std::filesystem::create_directory(path("4"));
     EXPECT_EQ(read("4"), std::nullopt);
 }
+
+// ---- The dialogs on the screen ---------------------------------------------------------------
+
+const Key kEscapeKey = "\x1b";
+constexpr std::string_view kSavePrompt = "Выберите слот для сохранения: (0-9) "_cp;
+constexpr std::string_view kSaved = "       Игра сохранена успешно...              "_cp;
+constexpr std::string_view kNotSaved = "       Ошибка записи: игра не сохранена       "_cp;
+constexpr std::string_view kLoadPrompt = "В ы б е р и т е   с л о т   ( 0 - 9 )"_cp;
+constexpr std::string_view kEmptySlot = "Этот слот пуст"_cp;
+
+class SlotDialogTest : public SlotFileTest {
+  protected:
+    SlotDialogTest() { copyGameContent(); }
+
+    // The save dialog over whatever the screen shows; ShowHq stands for the HQ going on.
+    std::optional<Screen> save() {
+        return run([](Game& game) {
+            saveToSlot(game);
+            return Screen::ShowHq;
+        });
+    }
+    // The title menu with entry 2 chosen.
+    void openLoadDialog() { keys_.add({kDownKey, kEnterKey}); }
+};
+
+TEST_F(SlotDialogTest, SaveWritesTheRecordAndCoversThePrompt) {
+    game_.pilot = record(kDistinct);
+    writeFile("4", kNewCampaignSlot);  // replaced without a question
+    keys_.addOn(27, 20, kSavePrompt, {"x", kEnterKey, kDownKey, "4"}, "prompt");
+    ASSERT_EQ(save(), Screen::ShowHq);
+    EXPECT_EQ(readFile("4"), slotText(record(kDistinct)));
+    EXPECT_EQ(textAt(27, 20, kSaved.size()), kSaved);
+    EXPECT_EQ(kSaved.size(), 46u);
+    EXPECT_EQ(fields(game_.pilot), kDistinct);
+}
+
+TEST_F(SlotDialogTest, EscapeInTheSaveDialogWritesNothing) {
+    const auto before = listing();
+    keys_.addOn(27, 20, kSavePrompt, {"a", kEscapeKey});
+    ASSERT_EQ(save(), Screen::ShowHq);
+    EXPECT_EQ(textAt(27, 20, 36), std::string(35, ' ') + kSavePrompt.back());
+    EXPECT_EQ(listing(), before);
+}
+
+// Escape leaves the dialog to the same title screen: Down and Enter then start entry 3.
+TEST_F(SlotDialogTest, EscapeInTheLoadDialogGoesBackToTheMenu) {
+    writeFile("6", kNewCampaignSlot);
+    openLoadDialog();
+    keys_.addOn(27, 24, kLoadPrompt, {"q", kEnterKey, kEscapeKey}, "prompt");
+    keys_.add({}, "after");
+    keys_.add({kDownKey, kEnterKey});
+    EXPECT_EQ(run(enterMainMenu), Screen::DuelSetup);
+    const TextDump& after = keys_.snapshots.at("after");
+    EXPECT_EQ(textAt(after, 27, 24, 37), std::string(37, ' '));
+    EXPECT_EQ(textAt(after, 26, 34, 14), std::string(14, ' '));
+    EXPECT_EQ(textAt(after, 10, 30, 10), textAt(keys_.snapshots.at("prompt"), 10, 30, 10));
+    EXPECT_EQ(game_.loadedFromSlot, 0);
+    EXPECT_EQ(game_.pilot.money, 0) << "the record is untouched";
+}
+
+// The key that dismisses "empty" is the next choice: "3" loads slot 3 at once.
+TEST_F(SlotDialogTest, DigitAfterAnEmptySlotTriesThatSlot) {
+    writeFile("3", slotText(record(kDistinct)));
+    writeFile("8", std::string(99, 'x'));
+    openLoadDialog();
+    keys_.addOn(27, 24, kLoadPrompt, {"5"}, "prompt");
+    // Plain steps, not waits for the message: a dialog that lost the key must fail, not hang.
+    keys_.add({"8"}, "missing");
+    keys_.add({"3"}, "short");
+    EXPECT_EQ(run(enterMainMenu), Screen::Hq);
+    EXPECT_EQ(textAt(keys_.snapshots.at("prompt"), 27, 24, kLoadPrompt.size()), kLoadPrompt);
+    for (const char* shown : {"missing", "short"}) {
+        EXPECT_EQ(textAt(keys_.snapshots.at(shown), 26, 34, 14), kEmptySlot) << shown;
+        EXPECT_EQ(textAt(keys_.snapshots.at(shown), 27, 24, kLoadPrompt.size()), kLoadPrompt);
+    }
+    EXPECT_EQ(textAt(26, 34, 14), std::string(14, ' '));
+    EXPECT_EQ(fields(game_.pilot), kDistinct);
+    EXPECT_EQ(game_.loadedFromSlot, 1);
+    EXPECT_FALSE(std::filesystem::exists(path("5")));
+    EXPECT_EQ(readFile("8"), std::string(99, 'x'));
+}
+
+// ---- A save that fails --------------------------------------------------------------------------
+
+// Sets or clears the immutable flag, which stops root as well as everyone else.
+void setImmutable(const std::filesystem::path& p, bool on) {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) ::close(fd);
+}
+
+// The scratch directory made read-only for as long as it lives: by its permission bits, and
+// for root (whom those do not stop) by the immutable flag where the file system has one.
+struct ReadOnlyDirectory {
+    std::filesystem::path dir;
+    bool works = false;
+    explicit ReadOnlyDirectory(std::filesystem::path d) : dir(std::move(d)) {
+        std::filesystem::permissions(dir,
+                                     std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove);
+        if (::geteuid() == 0) setImmutable(dir, true);
+        const auto probe = dir / "probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        works = fd < 0;
+        if (fd >= 0) ::close(fd), ::unlink(probe.c_str());
+    }
+    ~ReadOnlyDirectory() {
+        setImmutable(dir, false);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+};
+
+struct FailureCase {
+    const char* what;
+    // Makes the next save into slot "3" fail; may hand back a guard that undoes it.
+    std::function<std::shared_ptr<void>(SlotDialogTest&)> arrange;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class FailedSave : public SlotDialogTest, public ::testing::WithParamInterface<FailureCase> {
+  public:
+    using SlotDialogTest::dir_;
+    using SlotDialogTest::path;
+    using SlotDialogTest::services_;
+};
+
+// The slot keeps the game saved there before, nothing is left beside it, the player is told,
+// and the campaign goes on.
+TEST_P(FailedSave, KeepsTheOldSlotAndTellsThePlayer) {
+    const std::string old = slotText(record(kDistinct));
+    writeFile("3", old);
+    std::shared_ptr<void> undo = GetParam().arrange(*this);
+    const bool slotIsFile = std::filesystem::is_regular_file(path("3"));
+    const auto before = listing();
+    game_.pilot = kNewCampaign;
+    keys_.addOn(27, 20, kSavePrompt, {"3"});
+    ASSERT_EQ(save(), Screen::ShowHq) << "the save ended the game";
+    EXPECT_EQ(textAt(27, 20, 46), kNotSaved);
+    EXPECT_EQ(kNotSaved.size(), 46u);
+    EXPECT_EQ(listing(), before) << "a temporary file was left";
+    if (slotIsFile) {
+        EXPECT_EQ(readFile("3"), old);
+    }
+    EXPECT_EQ(fields(game_.pilot), fields(kNewCampaign));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FailedSave,
+    ::testing::Values(FailureCase{"read_only_directory",
+                                  [](SlotDialogTest& t) -> std::shared_ptr<void> {
+                                      auto guard = std::make_shared<ReadOnlyDirectory>(
+                                          static_cast<FailedSave&>(t).dir_);
+                                      if (!guard->works) {
+                                          ADD_FAILURE() << "cannot make a directory read-only here";
+                                      }
+                                      return guard;
+                                  }},
+                      FailureCase{"slot_name_is_a_directory",
+                                  [](SlotDialogTest& t) -> std::shared_ptr<void> {
+                                      auto& f = static_cast<FailedSave&>(t);
+                                      std::filesystem::remove(f.path("3"));
+                                      std::filesystem::create_directory(f.path("3"));
+                                      std::ofstream(f.path("3") / "kept") << "x";
+                                      return nullptr;
+                                  }},
+                      FailureCase{
+                          "disk_fills_during_the_write",
+                          [](SlotDialogTest& t) -> std::shared_ptr<void> {
+                              static_cast<FailedSave&>(t).services_.files().failRewritesAfter(100);
+                              return nullptr;
+                          }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace korv::test
