@@ -11,6 +11,7 @@
 #include "campaign/slot_format.h"
 #include "platform/cp866.h"
 #include "platform/number_text.h"
+#include "screens.h"
 #include "shell/shell_fixture.h"
 #include "shell/shell_screens.h"
 
@@ -246,37 +247,62 @@ constexpr std::string_view kNotSaved = "       Ошибка записи: игр
 constexpr std::string_view kLoadPrompt = "В ы б е р и т е   с л о т   ( 0 - 9 )"_cp;
 constexpr std::string_view kEmptySlot = "Этот слот пуст"_cp;
 
+constexpr std::string_view kSaveEntry = "0 - Сохраниться"_cp;
+constexpr std::string_view kMissionEntry = "1 - Выполнять задание..."_cp;
+
 class SlotDialogTest : public SlotFileTest {
   protected:
     SlotDialogTest() { copyGameContent(); }
 
-    // The save dialog over whatever the screen shows; ShowHq stands for the HQ going on.
-    std::optional<Screen> save() {
-        return run([](Game& game) {
-            saveToSlot(game);
-            return Screen::ShowHq;
-        });
+    // The screen loop from `first` on until the keys run out: the screens it ran.
+    std::vector<Screen> play(Screen first) {
+        std::vector<Screen> ran;
+        try {
+            for (Screen s = first; s != Screen::Exit; s = runScreen(s, game_)) ran.push_back(s);
+        } catch (const QuitRequest&) {
+        }
+        return ran;
+    }
+    // "0" in the HQ, then `keys` in the save dialog, then "2" for the shop: the HQ's keys still
+    // work. The snapshot "after" holds the screen just before "2".
+    std::vector<Screen> saveFromHq(std::vector<Key> keys, Screen first = Screen::ShowHq) {
+        keys_.addOn(21, 32, kSaveEntry, {"0"});
+        keys_.addOn(27, 20, kSavePrompt, std::move(keys));
+        keys_.add({"2"}, "after");
+        return play(first);
+    }
+    std::string after(int row, int column, std::size_t count) const {
+        return textAt(keys_.snapshots.at("after"), row, column, count);
     }
     // The title menu with entry 2 chosen.
     void openLoadDialog() { keys_.add({kDownKey, kEnterKey}); }
 };
 
-TEST_F(SlotDialogTest, SaveWritesTheRecordAndCoversThePrompt) {
+const std::vector<Screen> kSavedThenShop = {Screen::ShowHq, Screen::Shop};
+
+// The message stays on the HQ, which goes on without a redraw.
+TEST_F(SlotDialogTest, SaveWritesTheRecordAndLeavesItsMessageOnTheHq) {
     game_.pilot = record(kDistinct);
     writeFile("4", kNewCampaignSlot);  // replaced without a question
-    keys_.addOn(27, 20, kSavePrompt, {"x", kEnterKey, kDownKey, "4"}, "prompt");
-    ASSERT_EQ(save(), Screen::ShowHq);
+    EXPECT_EQ(saveFromHq({"x", kEnterKey, kDownKey, "4"}), kSavedThenShop);
     EXPECT_EQ(readFile("4"), slotText(record(kDistinct)));
-    EXPECT_EQ(textAt(27, 20, kSaved.size()), kSaved);
+    EXPECT_EQ(after(27, 20, kSaved.size()), kSaved);
     EXPECT_EQ(kSaved.size(), 46u);
+    EXPECT_EQ(after(17, 28, kMissionEntry.size()), kMissionEntry);
     EXPECT_EQ(fields(game_.pilot), kDistinct);
+}
+
+// A new campaign saved at once: the HQ has just set its values, spreadMode is still 0.
+TEST_F(SlotDialogTest, NewCampaignSavedFromTheHq) {
+    EXPECT_EQ(saveFromHq({"0"}, Screen::Hq),
+              (std::vector<Screen>{Screen::Hq, Screen::ShowHq, Screen::Shop}));
+    EXPECT_EQ(readFile("0"), kNewCampaignSlot);
 }
 
 TEST_F(SlotDialogTest, EscapeInTheSaveDialogWritesNothing) {
     const auto before = listing();
-    keys_.addOn(27, 20, kSavePrompt, {"a", kEscapeKey});
-    ASSERT_EQ(save(), Screen::ShowHq);
-    EXPECT_EQ(textAt(27, 20, 36), std::string(35, ' ') + kSavePrompt.back());
+    EXPECT_EQ(saveFromHq({"a", kEscapeKey}), kSavedThenShop);
+    EXPECT_EQ(after(27, 20, 36), std::string(35, ' ') + kSavePrompt.back());
     EXPECT_EQ(listing(), before);
 }
 
@@ -357,30 +383,28 @@ struct ReadOnlyDirectory {
 
 struct FailureCase {
     const char* what;
-    // Makes the next save into slot "3" fail; may hand back a guard that undoes it.
-    std::function<std::shared_ptr<void>(SlotDialogTest&)> arrange;
+    // Makes the next save into slot "3" of `dir` fail; hands back a guard that undoes it (or
+    // none), or nothing when this machine offers no way to make it fail.
+    std::function<std::optional<std::shared_ptr<void>>(const std::filesystem::path& dir,
+                                                       FileChannels& files)>
+        arrange;
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class FailedSave : public SlotDialogTest, public ::testing::WithParamInterface<FailureCase> {
-  public:
-    using SlotDialogTest::dir_;
-    using SlotDialogTest::path;
-    using SlotDialogTest::services_;
-};
+class FailedSave : public SlotDialogTest, public ::testing::WithParamInterface<FailureCase> {};
 
 // The slot keeps the game saved there before, nothing is left beside it, the player is told,
 // and the campaign goes on.
 TEST_P(FailedSave, KeepsTheOldSlotAndTellsThePlayer) {
     const std::string old = slotText(record(kDistinct));
     writeFile("3", old);
-    std::shared_ptr<void> undo = GetParam().arrange(*this);
+    const std::optional<std::shared_ptr<void>> undo = GetParam().arrange(dir_, services_.files());
+    if (!undo) GTEST_SKIP() << "no way to make a directory read-only here";
     const bool slotIsFile = std::filesystem::is_regular_file(path("3"));
     const auto before = listing();
-    game_.pilot = kNewCampaign;
-    keys_.addOn(27, 20, kSavePrompt, {"3"});
-    ASSERT_EQ(save(), Screen::ShowHq) << "the save ended the game";
-    EXPECT_EQ(textAt(27, 20, 46), kNotSaved);
+    EXPECT_EQ(saveFromHq({"3"}, Screen::Hq),
+              (std::vector<Screen>{Screen::Hq, Screen::ShowHq, Screen::Shop}));
+    EXPECT_EQ(after(27, 20, 46), kNotSaved);
     EXPECT_EQ(kNotSaved.size(), 46u);
     EXPECT_EQ(listing(), before) << "a temporary file was left";
     if (slotIsFile) {
@@ -389,32 +413,51 @@ TEST_P(FailedSave, KeepsTheOldSlotAndTellsThePlayer) {
     EXPECT_EQ(fields(game_.pilot), fields(kNewCampaign));
 }
 
+using Arranged = std::optional<std::shared_ptr<void>>;
+
 INSTANTIATE_TEST_SUITE_P(
     , FailedSave,
     ::testing::Values(FailureCase{"read_only_directory",
-                                  [](SlotDialogTest& t) -> std::shared_ptr<void> {
-                                      auto guard = std::make_shared<ReadOnlyDirectory>(
-                                          static_cast<FailedSave&>(t).dir_);
-                                      if (!guard->works) {
-                                          ADD_FAILURE() << "cannot make a directory read-only here";
-                                      }
+                                  [](const std::filesystem::path& dir, FileChannels&) -> Arranged {
+                                      auto guard = std::make_shared<ReadOnlyDirectory>(dir);
+                                      if (!guard->works) return std::nullopt;
                                       return guard;
                                   }},
                       FailureCase{"slot_name_is_a_directory",
-                                  [](SlotDialogTest& t) -> std::shared_ptr<void> {
-                                      auto& f = static_cast<FailedSave&>(t);
-                                      std::filesystem::remove(f.path("3"));
-                                      std::filesystem::create_directory(f.path("3"));
-                                      std::ofstream(f.path("3") / "kept") << "x";
-                                      return nullptr;
+                                  [](const std::filesystem::path& dir, FileChannels&) -> Arranged {
+                                      std::filesystem::remove(dir / "3");
+                                      std::filesystem::create_directory(dir / "3");
+                                      std::ofstream(dir / "3" / "kept") << "x";
+                                      return std::shared_ptr<void>();
                                   }},
                       FailureCase{
                           "disk_fills_during_the_write",
-                          [](SlotDialogTest& t) -> std::shared_ptr<void> {
-                              static_cast<FailedSave&>(t).services_.files().failRewritesAfter(100);
-                              return nullptr;
+                          [](const std::filesystem::path&, FileChannels& files) -> Arranged {
+                              files.failRewritesAfter(100);
+                              return std::shared_ptr<void>();
                           }}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A slot saved before the first battle keeps its own money and armament through the HQ; the
+// title menu then drops it, and a new game starts from the new-campaign values.
+TEST_F(SlotDialogTest, LoadedCampaignLastsUntilTheMenu) {
+    const Fields saved = {0, 777, 45, 120, 300, 6, 55, 1, 1, 9, 1, 4, 1, 20, 1};
+    writeFile("1", slotText(record(saved)));
+    openLoadDialog();
+    keys_.addOn(27, 24, kLoadPrompt, {"1"});
+    keys_.addOn(21, 32, kSaveEntry, {kEscapeKey}, "loaded");
+    keys_.addOn(8, 33, "Н а ч а т ь   и г р у"_cp, {kEnterKey});
+    keys_.addOn(29, 16, "ENTER"_cp, {kSpaceKey});
+    keys_.addOn(21, 32, kSaveEntry, {}, "new");
+    EXPECT_EQ(play(Screen::MainMenu),
+              (std::vector<Screen>{Screen::MainMenu, Screen::Hq, Screen::ShowHq, Screen::MainMenu,
+                                   Screen::Intro, Screen::Hq, Screen::ShowHq}));
+    EXPECT_EQ(textAt(keys_.snapshots.at("loaded"), 29, 5, 5), " 777 ");
+    EXPECT_EQ(textAt(keys_.snapshots.at("new"), 29, 5, 6), " 2000 ");
+    // spreadMode alone is no part of the new-campaign values.
+    EXPECT_EQ(fields(game_.pilot), (Fields{0, 2000, 90, 250, 250, 4, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(game_.loadedFromSlot, 0);
+}
 
 }  // namespace
 }  // namespace korv::test
