@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/cp866.h"
@@ -237,6 +239,72 @@ TEST(FilesOnAFullDisk, LostWritesAreFailures) {
     } catch (const FatalError& e) {
         EXPECT_NE(std::string(e.what()).find("\"full\""), std::string::npos) << e.what();
     }
+}
+
+// ---- Whole-file rewrites ----------------------------------------------------------------------
+
+class RewriteTest : public FilesTest {
+  protected:
+    std::set<std::string> listing() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(RewriteTest, ReplacesTheWholeFileAndKeepsItsAccess) {
+    store("slot", "an old and longer content");
+    std::filesystem::permissions(dir / "slot", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_write |
+                                                   std::filesystem::perms::group_read);
+    FileChannels files(dir);
+    EXPECT_EQ(files.rewriteFile("slot", "new"), std::nullopt);
+    EXPECT_EQ(contents("slot"), "new");
+    EXPECT_EQ(std::filesystem::status(dir / "slot").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(files.rewriteFile("новый"_cp, ""), std::nullopt);
+    EXPECT_EQ(listing(), (std::set<std::string>{"slot", "новый"}));
+    EXPECT_EQ(contents("новый"), "");
+}
+
+// The disk fills after `limit` bytes: one byte short of the whole still fails, the whole fits.
+TEST_F(RewriteTest, DiskFullAtAnyPointLeavesTheOldFile) {
+    const std::string next = "the new content";
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, next.size() - 1}) {
+        store("slot", "old");
+        FileChannels files(dir);
+        files.failRewritesAfter(limit);
+        const std::optional<std::string> failure = files.rewriteFile("slot", next);
+        ASSERT_TRUE(failure) << "limit " << limit;
+        EXPECT_NE(failure->find("\"slot\""), std::string::npos) << *failure;
+        EXPECT_NE(failure->find(std::strerror(ENOSPC)), std::string::npos) << *failure;
+        EXPECT_EQ(contents("slot"), "old");
+        EXPECT_EQ(listing(), std::set<std::string>{"slot"});
+    }
+    FileChannels files(dir);
+    files.failRewritesAfter(next.size());
+    EXPECT_EQ(files.rewriteFile("slot", next), std::nullopt);
+    EXPECT_EQ(contents("slot"), next);
+}
+
+// A rewrite replaces the file by a rename, which a file's own write protection does not stop:
+// the protection is honoured all the same.
+TEST_F(RewriteTest, RefusesAFileThatMayNotBeWritten) {
+    store("slot", "kept");
+    struct Restore {
+        std::filesystem::path file;
+        ~Restore() { makeWritableAgain(file); }
+    } restore{dir / "slot"};
+    if (!makeReadOnly(dir / "slot")) GTEST_SKIP() << "no way to make a file read-only here";
+    FileChannels files(dir);
+    const std::optional<std::string> failure = files.rewriteFile("slot", "lost");
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("\"slot\""), std::string::npos) << *failure;
+    makeWritableAgain(dir / "slot");
+    EXPECT_EQ(contents("slot"), "kept");
+    EXPECT_EQ(listing(), std::set<std::string>{"slot"});
 }
 
 }  // namespace
