@@ -124,7 +124,9 @@ class OutcomeTest : public ShellTest {
         std::vector<Change> changes;
         long turn = 0;
         void deliver(double now, HostView& view) override {
-            ++turn;
+            // A screen that waits for something that never shows must not hang the test:
+            // this is far beyond the longest sequence (the closing one, some 30000 turns).
+            if (++turn > 2'000'000) throw QuitRequest();
             for (const Change& c : changes)
                 if (c.turn == turn) c.apply(*game);
             keys->deliver(now, view);
@@ -252,7 +254,8 @@ void expectOnlyBoxWiped(const Framebuffer& before, const Framebuffer& after, int
 struct EraseCase {
     int battle;
     int enemyX;
-    int x1, y1, x2, y2;  // the box, from enemyX and enemyY
+    int x1, y1, x2, y2;   // the box, from enemyX and enemyY
+    int enemyHeight = 0;  // when set, in place of the battle's own
 };
 
 class OutcomeEraseTest : public OutcomeTest, public ::testing::WithParamInterface<EraseCase> {};
@@ -271,6 +274,7 @@ TEST_P(OutcomeEraseTest, TheBoxWipesTheEnemyAndItsExplosion) {
     // the screen in between is the battle screen without the enemy.
     services_.put(ship, b.enemyX, b.enemyY);
     b.enemyX = static_cast<std::int16_t>(c.enemyX);
+    if (c.enemyHeight != 0) b.enemyHeight = static_cast<std::int16_t>(c.enemyHeight);
     const Framebuffer withoutEnemy = screen();
     services_.put(ship, b.enemyX, b.enemyY);
 
@@ -285,9 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Battle 1's box ends a pixel below the ship's height (38).
         EraseCase{1, 320, -7, -1, 37, 39}, EraseCase{1, 596, -7, -1, 37, 39},
-        EraseCase{2, 320, -12, -10, 50, 46}, EraseCase{2, 125, -12, -10, 50, 46},
-        EraseCase{3, 405, -12, -10, 60, 55}, EraseCase{3, 131, -12, -10, 60, 55},
-        EraseCase{4, 405, -12, -10, 75, 75}, EraseCase{4, 533, -12, -10, 75, 75}));
+        EraseCase{1, 320, -7, -1, 37, 51, 50}, EraseCase{2, 320, -12, -10, 50, 46},
+        EraseCase{2, 125, -12, -10, 50, 46}, EraseCase{3, 405, -12, -10, 60, 55},
+        EraseCase{3, 131, -12, -10, 60, 55}, EraseCase{4, 405, -12, -10, 75, 75},
+        EraseCase{4, 533, -12, -10, 75, 75}));
 
 TEST_F(OutcomeTest, TheDefeatWipesThePlayersShipAndItsExplosion) {
     usePictures();
