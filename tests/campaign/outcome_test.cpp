@@ -311,7 +311,7 @@ TEST_F(OutcomeTest, TheDefeatWipesThePlayersShipAndItsExplosion) {
 
 struct PaceCase {
     int battle;
-    long waits;  // the last step over the steps per wait, rounded down
+    long waits;  // the steps (from 2 to the last) over the steps per wait, rounded down
 };
 
 class OutcomePaceTest : public OutcomeTest, public ::testing::WithParamInterface<PaceCase> {};
@@ -443,7 +443,6 @@ TEST_F(OutcomeTest, TheEngineCatchesAfterTheDiscsFrames) {
     const float start = paceFrames();
     // Watch for the moment the text appears, in timer steps since the start.
     struct Watch : InputSource {
-        const TextGrid* grid = nullptr;
         double seenAt = -1;
         void deliver(double now, HostView& view) override {
             if (seenAt < 0 && view.text.cell(24, 10) != ' ') seenAt = now;
