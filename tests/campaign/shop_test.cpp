@@ -127,7 +127,7 @@ const PurchaseCase kPurchaseCases[] = {
      {.armour = 250, .maxArmour = 250}},
     {"repair_one_credit_short", {.money = 99, .armour = 200, .maxArmour = 250}, "7"},
     {"repair_at_full_hull", {.money = 9000, .armour = 250, .maxArmour = 250}, "7"},
-    {"debt_blocks_everything", {.money = -1, .armour = 249, .maxArmour = 250}, "5"},
+    {"debt_blocks_even_a_two_credit_repair", {.money = -1, .armour = 249, .maxArmour = 250}, "7"},
     {"no_such_item", {.money = 9000, .freeSpace = 900}, "9"},
     {"extended_key", {.money = 9000, .freeSpace = 900}, extended('1')},
 };
