@@ -52,11 +52,10 @@ void eraseEnemy(Game& game) {
                           b.enemyY + bottom, 0);
 }
 
-// Down to the ship's last row (playerY + 40): a box one row shorter would leave a strip of
-// the destroyed ship along the bottom of the screen.
+// The ship's picture keeps its bottom row (playerY + 40) black, so the box ends above it.
 void erasePlayer(Game& game) {
     const BattleState& b = game.battle;
-    game.screen.filledBox(b.playerX - 10, b.playerY - 6, b.playerX + 43, b.playerY + 40, 0);
+    game.screen.filledBox(b.playerX - 10, b.playerY - 6, b.playerX + 43, b.playerY + 39, 0);
 }
 
 // The end of the campaign: the flagship's reactor, the score and the name for the table.

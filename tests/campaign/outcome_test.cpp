@@ -305,8 +305,10 @@ TEST_F(OutcomeTest, TheDefeatWipesThePlayersShipAndItsExplosion) {
     game_.pilot.armour = 0;
     keys_.addOn(3, 3, "  0 / 250 "_cp, {kEnterKey});
     EXPECT_EQ(run(loseBattle), Screen::MainMenu);
-    expectOnlyBoxWiped(withoutShip, screen(), b.playerX - 10, b.playerY - 6, b.playerX + 43, 479,
-                       3);
+    // The box ends a row above the picture's last row, which the picture keeps black: a ship
+    // drawn down to it would leave a strip along the bottom of the screen.
+    expectOnlyBoxWiped(withoutShip, screen(), b.playerX - 10, b.playerY - 6, b.playerX + 43,
+                       b.playerY + 39, 3);
 }
 
 struct PaceCase {
