@@ -1,6 +1,5 @@
 #include "campaign/slot_format.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -36,20 +35,6 @@ constexpr std::array<SlotLine, kSlotLines> kLines = {{
     {"Разброс дроби:"_cp, &PilotRecord::spreadMode},
 }};
 
-// A value as the game writes it: blanks, an optional minus sign and whole digits, up to the
-// first character that cannot continue the number; no digits give 0. Digits beyond 16 bits
-// (never written by the game) are clamped rather than wrapped.
-std::int16_t slotValue(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (negative) ++i;
-    long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(value * 10 + (text[i] - '0'), 32768L);
-    return static_cast<std::int16_t>(negative ? -value : std::min(value, 32767L));
-}
-
 }  // namespace
 
 std::string slotText(const PilotRecord& pilot) {
@@ -72,7 +57,7 @@ std::optional<PilotRecord> readSlot(FileChannels& files, std::string_view name) 
             const std::string text = files.readLine(kChannel);
             // A line that ends before the value's column holds no value: 0.
             const std::size_t column = line.label.size();
-            pilot.*line.field = text.size() > column ? slotValue(text.substr(column)) : 0;
+            pilot.*line.field = text.size() > column ? wholeNumberValue16(text.substr(column)) : 0;
         }
     } catch (...) {
         files.close(kChannel);  // the channel is free again for whoever handles the failure

@@ -1,5 +1,6 @@
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -78,6 +79,17 @@ std::optional<long> parseInputInteger(std::string_view text, long min, long max)
     const double r = std::round(v);
     if (!(r >= static_cast<double>(min) && r <= static_cast<double>(max))) return std::nullopt;
     return static_cast<long>(r);
+}
+
+std::int16_t wholeNumberValue16(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(value * 10 + (text[i] - '0'), 32768L);
+    return static_cast<std::int16_t>(negative ? -value : std::min(value, 32767L));
 }
 
 }  // namespace korv

@@ -20,6 +20,12 @@ std::int16_t numericValue16(std::string_view text);
 // numericValue rounded and clamped to 32 bits.
 std::int32_t numericValue32(std::string_view text);
 
+// A whole number as the game's own files write it: leading blanks, an optional minus sign and
+// decimal digits, up to the first character that cannot continue it (a plus sign or a decimal
+// point ends it too); no digits give 0. Beyond 16 bits (never written by the game) it is
+// clamped rather than wrapped.
+std::int16_t wholeNumberValue16(std::string_view text);
+
 // What a line input accepts for an integer target: optional blanks, an optional sign, digits
 // (an optional decimal part is rounded), optional blanks, and a value within [min, max].
 // Anything else (letters, an empty line, a value out of range) gives nothing.

@@ -1,8 +1,7 @@
 #include "shell/high_scores.h"
 
-#include <algorithm>
-
 #include "platform/cp866.h"
+#include "platform/number_text.h"
 #include "shell/backdrops.h"
 #include "shell/shell_screens.h"
 #include "shell/text_blocks.h"
@@ -60,27 +59,13 @@ void listScores(Game& game) {
     } while (!game.scoreNames[i].empty());
 }
 
-// A score as the table writes it: blanks, an optional minus sign and whole digits; anything
-// else (a plus sign, a fraction) ends the number, and no digits give 0. A value beyond 16 bits
-// (never written by the game) is clamped rather than wrapped.
-std::int16_t scoreValue(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (negative) ++i;
-    long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(value * 10 + (text[i] - '0'), 32768L);
-    return static_cast<std::int16_t>(negative ? -value : std::min(value, 32767L));
-}
-
 }  // namespace
 
 ScoreLine readScoreLine(std::string_view line) {
     ScoreLine entry;
     entry.name = std::string(line.substr(0, kNameField));
     // The score is read from the name field's last column on.
-    if (line.size() >= kNameField) entry.score = scoreValue(line.substr(kNameField - 1));
+    if (line.size() >= kNameField) entry.score = wholeNumberValue16(line.substr(kNameField - 1));
     return entry;
 }
 
