@@ -14,17 +14,11 @@
 namespace korv {
 namespace {
 
-struct MenuLine {
-    int row;
-    int column;
-    std::string_view text;
-};
-
-constexpr MenuLine kMissionLine{17, 28, "1 - Выполнять задание..."_cp};
-constexpr MenuLine kShopLine{18, 28, "2 - В пиратский магазин"_cp};
+constexpr PlacedText kMissionLine{17, 28, "1 - Выполнять задание..."_cp};
+constexpr PlacedText kShopLine{18, 28, "2 - В пиратский магазин"_cp};
 // Only a ship with a disintegrator has a spread to set.
-constexpr MenuLine kSpreadLine{19, 28, "3 - Настороить дезинтегратор"_cp};
-constexpr std::array<MenuLine, 3> kLowerLines = {{
+constexpr PlacedText kSpreadLine{19, 28, "3 - Настороить дезинтегратор"_cp};
+constexpr std::array<PlacedText, 3> kLowerLines = {{
     {20, 28, "________________________"_cp},
     {21, 32, "0 - Сохраниться"_cp},
     {22, 34, "ESC - Выйти"_cp},
@@ -32,18 +26,13 @@ constexpr std::array<MenuLine, 3> kLowerLines = {{
 
 // Printed over the first three menu lines. The last one carries ten trailing blanks that
 // cover the rest of the longer spread line beneath it.
-constexpr std::array<MenuLine, 3> kSpreadChoices = {{
+constexpr std::array<PlacedText, 3> kSpreadChoices = {{
     {17, 28, "1 - Высокий разброс дроби"_cp},
     {18, 28, "2 - Низкий разброс дроби"_cp},
     {19, 28, "3 - Без разброса дроби          "_cp},
 }};
 
 constexpr std::string_view kEscape = "\x1b";
-
-void print(ScreenServices& s, const MenuLine& line) {
-    s.locate(line.row, line.column);
-    s.printText(line.text);
-}
 
 void drawHq(Game& game) {
     ScreenServices& s = game.screen;
@@ -53,10 +42,10 @@ void drawHq(Game& game) {
     drawStatusStrip(game);
     game.textRow = 1;
     printTextBlock(game, "shtab text");
-    print(s, kMissionLine);
-    print(s, kShopLine);
-    if (game.pilot.hasDisintegrator == 1) print(s, kSpreadLine);
-    for (const MenuLine& line : kLowerLines) print(s, line);
+    s.printAt(kMissionLine);
+    s.printAt(kShopLine);
+    if (game.pilot.hasDisintegrator == 1) s.printAt(kSpreadLine);
+    for (const PlacedText& line : kLowerLines) s.printAt(line);
 }
 
 // "1" is the widest spread (2 pixels a frame), "3" none.
@@ -70,7 +59,7 @@ constexpr std::array<std::pair<std::string_view, std::int16_t>, 3> kSpreadKeys =
 Screen setSpread(Game& game) {
     ScreenServices& s = game.screen;
     if (game.pilot.hasDisintegrator != 1) return Screen::ShowHq;
-    for (const MenuLine& line : kSpreadChoices) print(s, line);
+    for (const PlacedText& line : kSpreadChoices) s.printAt(line);
     for (;;) {
         const std::string key = s.readKey();
         for (const auto& [choice, mode] : kSpreadKeys) {

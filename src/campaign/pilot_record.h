@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace korv {
@@ -23,5 +24,25 @@ struct PilotRecord {
     std::int16_t charges = 0;
     std::int16_t spreadMode = 0;  // sideways drift of the outer pellets: 0, 1 or 2
 };
+
+// The fifteen fields in the order of the save file, so that whole records compare (and print)
+// as one value.
+inline std::array<std::int16_t, 15> fieldsOf(const PilotRecord& p) {
+    return {p.battleNumber,
+            p.money,
+            p.freeSpace,
+            p.armour,
+            p.maxArmour,
+            p.speed,
+            p.points,
+            p.hasSecondLaser,
+            p.hasFragCannon,
+            p.fragShells,
+            p.hasRocketLauncher,
+            p.rockets,
+            p.hasDisintegrator,
+            p.charges,
+            p.spreadMode};
+}
 
 }  // namespace korv

@@ -19,13 +19,8 @@ constexpr std::string_view kNotSaved = "       Ошибка записи: игр
 constexpr std::string_view kLoadPrompt = "В ы б е р и т е   с л о т   ( 0 - 9 )"_cp;
 constexpr std::string_view kEmptySlot = "Этот слот пуст"_cp;
 
-void printAt(ScreenServices& s, int row, int column, std::string_view text) {
-    s.locate(row, column);
-    s.printText(text, true);
-}
-
 void blanksAt(ScreenServices& s, int row, int column, std::size_t count) {
-    printAt(s, row, column, std::string(count, ' '));
+    s.printAt(row, column, std::string(count, ' '));
 }
 
 // Reads keys until a digit or Escape: the slot's file name (the digit alone), or nothing for
@@ -43,7 +38,7 @@ std::optional<std::string> chooseSlot(ScreenServices& s) {
 
 void saveToSlot(Game& game) {
     ScreenServices& s = game.screen;
-    printAt(s, 27, 20, kSavePrompt);
+    s.printAt(27, 20, kSavePrompt);
     const std::optional<std::string> slot = chooseSlot(s);
     if (!slot) {
         blanksAt(s, 27, 20, 35);
@@ -52,13 +47,13 @@ void saveToSlot(Game& game) {
     // The slot is replaced as a whole or not at all: a failed save (a full disk, a
     // write-protected directory) leaves the game saved there before and the campaign goes on.
     const bool saved = !game.screen.files().rewriteFile(*slot, slotText(game.pilot));
-    printAt(s, 27, 20, saved ? kSaved : kNotSaved);
+    s.printAt(27, 20, saved ? kSaved : kNotSaved);
 }
 
 bool loadFromSlot(Game& game) {
     ScreenServices& s = game.screen;
     for (;;) {
-        printAt(s, 27, 24, kLoadPrompt);
+        s.printAt(27, 24, kLoadPrompt);
         const std::optional<std::string> slot = chooseSlot(s);
         if (!slot) {
             blanksAt(s, 27, 24, 37);
@@ -70,7 +65,7 @@ bool loadFromSlot(Game& game) {
             game.loadedFromSlot = 1;
             return true;
         }
-        printAt(s, 26, 34, kEmptySlot);
+        s.printAt(26, 34, kEmptySlot);
         // The key that ends the wait stays unread: a digit tries that slot at once.
         s.pause(0);
         blanksAt(s, 26, 34, 14);

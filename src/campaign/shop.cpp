@@ -13,13 +13,7 @@
 namespace korv {
 namespace {
 
-struct MenuLine {
-    int row;
-    int column;
-    std::string_view text;
-};
-
-constexpr std::array<MenuLine, 6> kUpperMenu = {{
+constexpr std::array<PlacedText, 6> kUpperMenu = {{
     {17, 31, "1 - Купить второй лазер"_cp},
     {18, 24, "2 - Набыть осколочную пушку / снаряды"_cp},
     {19, 26, "3 - Приобрести ракетомет / ракеты"_cp},
@@ -28,24 +22,18 @@ constexpr std::array<MenuLine, 6> kUpperMenu = {{
     {22, 30, "6 - Улучшить движок"_cp},
 }};
 // Only a damaged hull has a repair to offer; its price follows the words.
-constexpr MenuLine kRepairLine{23, 24, "7 - Отремонтировать корабль за"_cp};
-constexpr MenuLine kLeaveLine{24, 31, "8 - Выйти из магазина"_cp};
-
-void print(ScreenServices& s, const MenuLine& line) {
-    s.locate(line.row, line.column);
-    s.printText(line.text);
-}
+constexpr PlacedText kRepairLine{23, 24, "7 - Отремонтировать корабль за"_cp};
+constexpr PlacedText kLeaveLine{24, 31, "8 - Выйти из магазина"_cp};
 
 void printMenu(Game& game) {
     ScreenServices& s = game.screen;
-    for (const MenuLine& line : kUpperMenu) print(s, line);
+    for (const PlacedText& line : kUpperMenu) s.printAt(line);
     if (game.pilot.maxArmour - game.pilot.armour > 0) {
-        s.locate(kRepairLine.row, kRepairLine.column);
-        s.printText(kRepairLine.text, false);
+        s.printAt(kRepairLine, false);
         s.printNumber(repairPrice(game.pilot), false);
         s.printText("cr");
     }
-    print(s, kLeaveLine);
+    s.printAt(kLeaveLine);
 }
 
 // The first visit of the run: the welcome page, still with the divider of the HQ it came

@@ -17,6 +17,13 @@
 
 namespace korv {
 
+// A text at a fixed place of the grid, as menus and dialogs print their lines.
+struct PlacedText {
+    int row;
+    int column;
+    std::string_view text;  // CP866
+};
+
 // The game's one way to screen, keyboard, timer, mouse and files. Calls are synchronous;
 // every poll (key read, scan code, timer, mouse) gives the backend a turn.
 class ScreenServices {
@@ -33,6 +40,13 @@ class ScreenServices {
     int textColour() const { return text_.colour(); }
     void printText(std::string_view cp866, bool lineEnd = true);
     void printNumber(long value, bool lineEnd = true);
+    void printAt(int row, int column, std::string_view cp866, bool lineEnd = true) {
+        locate(row, column);
+        printText(cp866, lineEnd);
+    }
+    void printAt(const PlacedText& placed, bool lineEnd = true) {
+        printAt(placed.row, placed.column, placed.text, lineEnd);
+    }
     void printZone() { text_.nextZone(); }
 
     void pixel(int x, int y, int colour) { plotPixel(fb_, x, y, colour); }

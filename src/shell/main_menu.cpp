@@ -13,13 +13,7 @@
 namespace korv {
 namespace {
 
-struct MenuEntry {
-    int row;
-    int column;
-    std::string_view text;
-};
-
-constexpr std::array<MenuEntry, 7> kEntries = {{
+constexpr std::array<PlacedText, 7> kEntries = {{
     {8, 33, "Н а ч а т ь   и г р у"_cp},
     {10, 30, "З а г р у з и т ь   и г р у"_cp},
     {12, 31, "И г р а т ь   в д в о е м"_cp},
@@ -33,17 +27,12 @@ const std::string kDown{'\0', '\x50'};
 const std::string kUp{'\0', '\x48'};
 constexpr std::string_view kEnter = "\r";
 
-void printAt(ScreenServices& s, int row, int column, std::string_view text, bool lineEnd = true) {
-    s.locate(row, column);
-    s.printText(text, lineEnd);
-}
-
 // No colour is set here: the title shows in whatever the screen before left current.
 void drawTitle(ScreenServices& s) {
-    printAt(s, 2, 17, "К о р в а л и д ы   V 1.11"_cp);
-    printAt(s, 3, 37, "А р к а д а"_cp);
-    printAt(s, 4, 35, "Д л я   D O S !"_cp);
-    printAt(s, 30, 2, "Свободная игра для всех, кто любит звезды. Удачной охоты, пилот!"_cp, false);
+    s.printAt(2, 17, "К о р в а л и д ы   V 1.11"_cp);
+    s.printAt(3, 37, "А р к а д а"_cp);
+    s.printAt(4, 35, "Д л я   D O S !"_cp);
+    s.printAt(30, 2, "Свободная игра для всех, кто любит звезды. Удачной охоты, пилот!"_cp, false);
     s.line(0, 65, 640, 65, 15);
     s.line(0, 460, 640, 460, 15);
 }
@@ -85,7 +74,7 @@ Screen enterMainMenu(Game& game) {
     game.loadedFromSlot = 0;
     game.practiceRunning = false;
     s.put(game.sprites.menuCursor, kMenuCursorX, cursor.y);
-    for (const MenuEntry& entry : kEntries) printAt(s, entry.row, entry.column, entry.text);
+    for (const PlacedText& entry : kEntries) s.printAt(entry);
     discardPendingEnter(s);
 
     for (;;) {

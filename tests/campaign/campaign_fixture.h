@@ -34,25 +34,6 @@ class FrameSteps : public KeySteps {
     std::map<std::string, Framebuffer> frames;
 };
 
-// The fifteen fields in the order of the save file, for comparing whole records.
-inline std::array<std::int16_t, 15> fields(const PilotRecord& p) {
-    return {p.battleNumber,
-            p.money,
-            p.freeSpace,
-            p.armour,
-            p.maxArmour,
-            p.speed,
-            p.points,
-            p.hasSecondLaser,
-            p.hasFragCannon,
-            p.fragShells,
-            p.hasRocketLauncher,
-            p.rockets,
-            p.hasDisintegrator,
-            p.charges,
-            p.spreadMode};
-}
-
 // The HQ's divider: the whole line y = 250 from x 11 to 629 in white. Without it stars (and
 // nothing else) fall on that row, and never on all of it.
 inline bool dividerDrawn(const Framebuffer& fb) {

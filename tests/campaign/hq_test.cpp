@@ -36,7 +36,7 @@ TEST_P(HqEntry, SetsTheNewCampaignValuesOnlyForANewCampaign) {
         wanted.points = 0;
     }
     EXPECT_EQ(run(enterHq), Screen::ShowHq);
-    EXPECT_EQ(fields(p), fields(wanted));
+    EXPECT_EQ(fieldsOf(p), fieldsOf(wanted));
 }
 
 INSTANTIATE_TEST_SUITE_P(, HqEntry,

@@ -20,24 +20,6 @@ namespace {
 
 using Fields = std::array<std::int16_t, kSlotLines>;
 
-// The fifteen fields in file order, for comparisons and for filling records.
-Fields fields(const PilotRecord& p) {
-    return {p.battleNumber,
-            p.money,
-            p.freeSpace,
-            p.armour,
-            p.maxArmour,
-            p.speed,
-            p.points,
-            p.hasSecondLaser,
-            p.hasFragCannon,
-            p.fragShells,
-            p.hasRocketLauncher,
-            p.rockets,
-            p.hasDisintegrator,
-            p.charges,
-            p.spreadMode};
-}
 PilotRecord record(const Fields& f) {
     return {f[0], f[1], f[2],  f[3],  f[4],  f[5],  f[6], f[7],
             f[8], f[9], f[10], f[11], f[12], f[13], f[14]};
@@ -111,7 +93,7 @@ TEST_F(SlotFileTest, EveryFieldRoundTripsAtBothEndsOf16Bits) {
         writeFile("9", slotText(record(values)));
         const std::optional<PilotRecord> back = read("9");
         ASSERT_TRUE(back);
-        EXPECT_EQ(fields(*back), values) << "first field " << first;
+        EXPECT_EQ(fieldsOf(*back), values) << "first field " << first;
     }
 }
 
@@ -136,7 +118,7 @@ std::string paddedSlot(std::size_t size) {
     return slot;
 }
 const Fields kPadded = {1, 2, 3, -4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-const Fields kNewFields = fields(kNewCampaign);
+const Fields kNewFields = fieldsOf(kNewCampaign);
 
 Fields newCampaignWith(std::size_t field, std::int16_t value) {
     Fields f = kNewFields;
@@ -167,7 +149,7 @@ TEST_P(SlotLoad, ValuesComeFromTheirColumns) {
     const std::optional<PilotRecord> pilot = read("3");
     ASSERT_EQ(pilot.has_value(), c.loads.has_value());
     if (pilot) {
-        EXPECT_EQ(fields(*pilot), *c.loads);
+        EXPECT_EQ(fieldsOf(*pilot), *c.loads);
     }
     // Looking at a slot creates and changes nothing.
     EXPECT_EQ(std::filesystem::exists(path("3")), c.file.has_value());
@@ -289,7 +271,7 @@ TEST_F(SlotDialogTest, SaveWritesTheRecordAndLeavesItsMessageOnTheHq) {
     EXPECT_EQ(after(27, 20, kSaved.size()), kSaved);
     EXPECT_EQ(kSaved.size(), 46u);
     EXPECT_EQ(after(17, 28, kMissionEntry.size()), kMissionEntry);
-    EXPECT_EQ(fields(game_.pilot), kDistinct);
+    EXPECT_EQ(fieldsOf(game_.pilot), kDistinct);
 }
 
 // A new campaign saved at once: the HQ has just set its values, spreadMode is still 0.
@@ -338,7 +320,7 @@ TEST_F(SlotDialogTest, DigitAfterAnEmptySlotTriesThatSlot) {
         EXPECT_EQ(textAt(keys_.snapshots.at(shown), 27, 24, kLoadPrompt.size()), kLoadPrompt);
     }
     EXPECT_EQ(textAt(26, 34, 14), std::string(14, ' '));
-    EXPECT_EQ(fields(game_.pilot), kDistinct);
+    EXPECT_EQ(fieldsOf(game_.pilot), kDistinct);
     EXPECT_EQ(game_.loadedFromSlot, 1);
     EXPECT_FALSE(std::filesystem::exists(path("5")));
     EXPECT_EQ(readFile("8"), std::string(99, 'x'));
@@ -410,7 +392,7 @@ TEST_P(FailedSave, KeepsTheOldSlotAndTellsThePlayer) {
     if (slotIsFile) {
         EXPECT_EQ(readFile("3"), old);
     }
-    EXPECT_EQ(fields(game_.pilot), fields(kNewCampaign));
+    EXPECT_EQ(fieldsOf(game_.pilot), fieldsOf(kNewCampaign));
 }
 
 using Arranged = std::optional<std::shared_ptr<void>>;
@@ -455,7 +437,7 @@ TEST_F(SlotDialogTest, LoadedCampaignLastsUntilTheMenu) {
     EXPECT_EQ(textAt(keys_.snapshots.at("loaded"), 29, 5, 5), " 777 ");
     EXPECT_EQ(textAt(keys_.snapshots.at("new"), 29, 5, 6), " 2000 ");
     // spreadMode alone is no part of the new-campaign values.
-    EXPECT_EQ(fields(game_.pilot), (Fields{0, 2000, 90, 250, 250, 4, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(fieldsOf(game_.pilot), (Fields{0, 2000, 90, 250, 250, 4, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(game_.loadedFromSlot, 0);
 }
 

@@ -42,7 +42,7 @@ TEST_P(Purchases, FirstRuleThatHoldsIsCarriedOut) {
     if (c.page.empty()) {
         steps_.add({c.key});
         EXPECT_EQ(run(runShop), std::nullopt);
-        EXPECT_EQ(fields(p), fields(c.before));
+        EXPECT_EQ(fieldsOf(p), fieldsOf(c.before));
         EXPECT_EQ(services_.framebuffer().pixels, frame("before").pixels)
             << "a refused key shows nothing";
         return;
@@ -51,7 +51,7 @@ TEST_P(Purchases, FirstRuleThatHoldsIsCarriedOut) {
     steps_.add({kEnterKey}, "page");
     steps_.add({}, "after");
     EXPECT_EQ(run(runShop), std::nullopt);
-    EXPECT_EQ(fields(p), fields(c.after));
+    EXPECT_EQ(fieldsOf(p), fieldsOf(c.after));
     EXPECT_EQ(pageOf(shot("page")), "page " + c.page);
     EXPECT_EQ(textAt(shot("page"), 29, 36, 6), "ENTER!");
     EXPECT_FALSE(dividerDrawn(frame("page")));
