@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "battle/battle.h"
 #include "duel/duel_loop.h"
 #include "duel/second_ship.h"
 #include "game.h"
@@ -24,8 +25,10 @@ class DuelTest : public ::testing::Test {
         loadRealPictures(game);
     }
 
-    // A fight as the set-up leaves it, with the largest hulls it takes.
+    // A fight as the set-up or a rematch starts it (after the battle reset), with the
+    // largest hulls the set-up takes.
     void startFight(int speed = 4, int firstHull = 999, int secondHull = 999) {
+        resetBattle(game);
         p.maxArmour = static_cast<std::int16_t>(firstHull);
         b.enemyMaxHull = static_cast<std::int16_t>(secondHull);
         p.speed = static_cast<std::int16_t>(speed);

@@ -69,16 +69,18 @@ TEST_F(SecondShipWeapons, TheRightButtonHeldChangesTheWeaponEveryFourthFrame) {
 TEST_F(SecondShipWeapons, TheLeftButtonHeldRefiresInTheFirstReadyFrame) {
     struct Case {
         int weapon;
+        int playerX;  // 500 is out of every weapon's way
         int framesBetween;
     };
     // Laser 34: a move and a count-down every frame, the end one frame after the 16th move;
     // shell 26 and rocket 25: the flight ends in the frame of its last move (25th, 24th);
-    // pellets: 26 moves from y 50, the end in the frame after.
-    const Case cases[] = {{1, 17}, {2, 25}, {3, 24}, {4, 27}};
+    // pellets: 26 moves from y 50, the end in the frame after. A rocket that hits waits for
+    // its blast, which ends five frames after the hit.
+    const Case cases[] = {{1, 500, 17}, {2, 500, 25}, {3, 500, 24}, {3, 300, 29}, {4, 500, 27}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.weapon);
+        SCOPED_TRACE(testing::Message() << "weapon " << c.weapon << " at " << c.playerX);
         startFight(4);
-        b.playerX = 500;  // out of the way: no rocket hit, no blast to wait for
+        b.playerX = static_cast<std::int16_t>(c.playerX);
         b.secondWeapon = static_cast<std::int16_t>(c.weapon);
         holdButtons(kLeft);
         std::vector<int> launches;
