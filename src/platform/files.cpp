@@ -91,6 +91,13 @@ void FileChannels::fail(const Channel& ch, const char* operation, const char* wh
     throw FatalError("file \"" + cp866ToUtf8(ch.name) + "\": " + operation + ": " + why);
 }
 
+void FileChannels::failAtEnd(const Channel& ch, const char* operation) const {
+    // A read that fails (td.dat a directory, a disk error) also stops short: it must not pass
+    // for the end of the file, which reads as a missing text block or record.
+    if (std::ferror(ch.file)) fail(ch, operation, std::strerror(errno));
+    fail(ch, operation, "read past the end of the file");
+}
+
 FileChannels::Channel& FileChannels::channel(int number, const char* operation) {
     const auto it = channels_.find(number);
     if (it == channels_.end()) {
@@ -142,7 +149,7 @@ std::string FileChannels::readLine(int number) {
         fail(ch, "read line", "the file is open for writing");
     std::string line;
     int c = std::fgetc(ch.file);
-    if (c == EOF) fail(ch, "read line", "read past the end of the file");
+    if (c == EOF) failAtEnd(ch, "read line");
     for (; c != EOF; c = std::fgetc(ch.file)) {
         if (c == '\n') break;
         if (c == '\r') {
@@ -160,6 +167,7 @@ bool FileChannels::eof(int number) {
     Channel& ch = channel(number, "end-of-file test");
     if (writable(ch.mode) && ch.mode != FileMode::Binary) return true;
     const int c = std::fgetc(ch.file);
+    if (c == EOF && std::ferror(ch.file)) fail(ch, "read", std::strerror(errno));
     if (c == EOF) return true;
     std::ungetc(c, ch.file);
     return false;
@@ -207,10 +215,7 @@ std::string FileChannels::readBytes(int number, int count) {
     // Between a write and a read on the same stream the position must be set again.
     std::fseek(ch.file, 0, SEEK_CUR);
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), ch.file);
-    if (got != bytes.size()) {
-        if (std::ferror(ch.file)) fail(ch, "read bytes", std::strerror(errno));
-        fail(ch, "read bytes", "read past the end of the file");
-    }
+    if (got != bytes.size()) failAtEnd(ch, "read bytes");
     return bytes;
 }
 

@@ -12,8 +12,9 @@ namespace korv {
 enum class FileMode { Input, Output, Append, Binary };
 
 // Files in the working directory on numbered channels. Names are CP866 text. Every failure
-// (a missing file opened for input, a read past the end, a channel not open) throws a
-// FatalError whose message names the file and the operation.
+// (a missing file opened for input, a read past the end, a read error such as a directory in
+// the file's place, a channel not open) throws a FatalError whose message names the file and
+// the operation.
 class FileChannels {
   public:
     explicit FileChannels(std::filesystem::path directory) : dir_(std::move(directory)) {}
@@ -67,6 +68,8 @@ class FileChannels {
     };
     Channel& channel(int number, const char* operation);
     [[noreturn]] void fail(const Channel& ch, const char* operation, const char* why) const;
+    // A read that got no more bytes: a read error when the stream has one, else the end.
+    [[noreturn]] void failAtEnd(const Channel& ch, const char* operation) const;
 
     std::filesystem::path dir_;
     std::map<int, Channel> channels_;

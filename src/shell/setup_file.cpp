@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/cp866.h"
+#include "platform/fatal_error.h"
 #include "platform/number_text.h"
 
 namespace korv {
@@ -53,13 +54,13 @@ void readSetupFile(Game& game) {
 }
 
 void writeSetupFile(Game& game) {
-    FileChannels& files = game.screen.files();
-    files.open(kChannel, kSetupFileName, FileMode::Output);
-    files.write(kChannel, kStarLabel, false);
-    files.writeNumber(kChannel, game.settings.starCount, true);
-    files.write(kChannel, kSlowdownLabel, false);
-    files.writeNumber(kChannel, game.settings.slowdown, true);
-    files.close(kChannel);
+    // Written whole beside the old file and renamed over it: a disk that fills halfway must
+    // not leave an empty setup.ini, which the next start would silently fill with defaults.
+    const std::string text = std::string(kStarLabel) + formatNumber(game.settings.starCount) +
+                             "\r\n" + std::string(kSlowdownLabel) +
+                             formatNumber(game.settings.slowdown) + "\r\n";
+    if (const auto failure = game.screen.files().rewriteFile(kSetupFileName, text))
+        throw FatalError(*failure);
 }
 
 }  // namespace korv

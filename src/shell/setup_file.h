@@ -11,7 +11,8 @@ inline constexpr const char* kSetupFileName = "setup.ini";
 // into game.settings. A file of fewer than two lines ends the program (a FatalError naming
 // setup.ini, from the read past its end).
 void readSetupFile(Game& game);
-// Replaces setup.ini with the two labelled lines of the current settings.
+// Replaces setup.ini with the two labelled lines of the current settings; a failed write
+// leaves the old file as it was and ends the program with a FatalError naming setup.ini.
 void writeSetupFile(Game& game);
 
 }  // namespace korv

@@ -68,6 +68,11 @@ TEST(ScriptParsing, ErrorsNameTheLineAndTheFault) {
         {"\n\nwait soon\n", "s.txt:3: wait needs a number"},
         {"wait -1\n", "s.txt:1: wait needs a number"},
         {"wait 1x\n", "s.txt:1: wait needs a number"},
+        // A wait longer than a day, or no number at all, would hang the run that plays it.
+        {"key Enter\nwait 86400.001\n", "s.txt:2: wait needs a number of seconds from 0 to 86400"},
+        {"wait 1e9\n", "s.txt:1: wait needs a number"},
+        {"wait inf\n", "s.txt:1: wait needs a number"},
+        {"wait nan\n", "s.txt:1: wait needs a number"},
         {"# ok\nkey Foo\n", "s.txt:2: unknown key name 'Foo'"},
         {"key\n", "s.txt:1: a key name is missing"},
         {"key Enter 0\n", "s.txt:1: the count must be a whole number"},
@@ -87,6 +92,12 @@ TEST(ScriptParsing, ErrorsNameTheLineAndTheFault) {
         const std::string error = errorOf(c.script);
         EXPECT_TRUE(error.starts_with(c.expected)) << c.script << " gave: " << error;
     }
+}
+
+TEST(ScriptParsing, AWaitOfADayIsTheLongest) {
+    const auto commands = parseScript("wait 86400\n", "s.txt");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_DOUBLE_EQ(commands[0].seconds, 86400);
 }
 
 TEST(ScriptParsing, AnEmptyScriptHasNoCommands) {

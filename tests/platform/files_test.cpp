@@ -6,9 +6,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -210,6 +212,24 @@ TEST_F(FilesTest, FailuresNameTheFileAndTheOperation) {
     EXPECT_NE(failure([&] { files.readLine(9); }).find("channel 9"), std::string::npos);
     EXPECT_NE(failure([&] { files.open(3, "other", FileMode::Output); }), "");
     EXPECT_EQ(contents("short"), "ab");  // nothing damaged on the way
+}
+
+// A directory in a file's place opens for input but every read of it fails: that must read
+// as a read error naming the file, not as the end of the file.
+TEST_F(FilesTest, AReadErrorIsNotTheEndOfTheFile) {
+    std::filesystem::create_directory(dir / "td.dat");
+    const std::function<void(FileChannels&)> reads[] = {
+        [](FileChannels& f) { f.readLine(1); },
+        [](FileChannels& f) { f.eof(1); },
+        [](FileChannels& f) { f.readBytes(1, 4); },
+    };
+    for (const auto& read : reads) {
+        FileChannels files(dir);
+        files.open(1, "td.dat", FileMode::Input);
+        const std::string message = failure([&] { read(files); });
+        EXPECT_NE(message.find("file \"td.dat\": read"), std::string::npos) << message;
+        EXPECT_NE(message.find(std::strerror(EISDIR)), std::string::npos) << message;
+    }
 }
 
 TEST_F(FilesTest, ClosingTwiceAndDeletingAMissingFileAreHarmless) {

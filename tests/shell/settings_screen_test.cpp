@@ -79,5 +79,29 @@ TEST_F(ShellTest, SettingsRewriteSetupFileForTheNextStart) {
     EXPECT_EQ(game_.settings.slowdown, 0);
 }
 
+// The disk fills after this many bytes of the new file: none, some, all but the last.
+class SettingsOnAFullDisk : public ShellTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SettingsOnAFullDisk, KeepTheOldSetupFileAndNameIt) {
+    const std::string before("Максимальное кол-во звезд:  321 \r\nЗадержка:  1 \r\n"_cp);
+    writeFile("setup.ini", before);
+    services_.files().failRewritesAfter(GetParam());
+    keys_.addLine("12345");
+    keys_.addLine("0");
+    try {
+        run(runSettings);
+        FAIL() << "a failed write must end the program";
+    } catch (const FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"setup.ini\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readFile("setup.ini"), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"setup.ini"}) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(, SettingsOnAFullDisk, ::testing::Values(0u, 1u, 30u, 50u));
+
 }  // namespace
 }  // namespace korv::test

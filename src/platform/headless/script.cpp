@@ -1,9 +1,10 @@
 #include "platform/headless/script.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
@@ -14,6 +15,10 @@ namespace korv {
 namespace {
 
 using Kind = ScriptCommand::Kind;
+
+std::string formatWait() {
+    return std::to_string(static_cast<long>(kLongestWait));
+}
 
 class LineParser {
   public:
@@ -42,13 +47,15 @@ class LineParser {
         if (!word().empty()) fail("unexpected text after the command");
     }
 
+    // A day at most: a typo such as "wait 1e9" would otherwise hang the run that plays it.
     double seconds() {
         const std::string_view w = word();
         double value = 0;
         const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
         if (w.empty() || ec != std::errc{} || end != w.data() + w.size() || !std::isfinite(value) ||
-            value < 0)
-            fail("wait needs a number of seconds (0 or more), not '" + std::string(w) + "'");
+            value < 0 || value > kLongestWait)
+            fail("wait needs a number of seconds from 0 to " + formatWait() + ", not '" +
+                 std::string(w) + "'");
         return value;
     }
     int integer(const char* what, int min, int max, bool optional, int fallback) {
@@ -154,11 +161,20 @@ std::vector<ScriptCommand> parseScript(std::string_view source, const std::strin
 }
 
 std::vector<ScriptCommand> loadScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw FatalError("cannot read the script " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseScript(text.str(), file.string());
+    // A stream would read a directory as an empty script, which plays as a run that ends at
+    // once with success; every failed read must name the file instead.
+    const auto cannotRead = [&](int error) {
+        return FatalError("cannot read the script " + file.string() + ": " + std::strerror(error));
+    };
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) throw cannotRead(errno);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    const int error = std::ferror(in) ? errno : 0;
+    std::fclose(in);
+    if (error) throw cannotRead(error);
+    return parseScript(text, file.string());
 }
 
 ScriptInput::ScriptInput(std::vector<ScriptCommand> commands,

@@ -24,11 +24,16 @@ struct ScriptCommand {
     int buttons = 0;     // mouse
 };
 
-// Reads a script: `wait SECONDS`, `key NAME [COUNT]`, `down NAME`, `up NAME`, `type TEXT`,
-// `mouse DX DY [BUTTONS]`, `shot FILE.png`, `text FILE`, `quit`; blank lines and lines
-// starting with `#` are skipped. A bad line throws a FatalError "NAME:LINE: what is wrong".
+// The longest `wait` a script may ask for: a day of the virtual clock.
+inline constexpr double kLongestWait = 86400;
+
+// Reads a script: `wait SECONDS` (0 to kLongestWait), `key NAME [COUNT]`, `down NAME`,
+// `up NAME`, `type TEXT`, `mouse DX DY [BUTTONS]`, `shot FILE.png`, `text FILE`, `quit`; blank
+// lines and lines starting with `#` are skipped. A bad line throws a FatalError "NAME:LINE: what is
+// wrong".
 std::vector<ScriptCommand> parseScript(std::string_view source, const std::string& scriptName);
-// The same from a file; a file that cannot be read is a FatalError naming it.
+// The same from a file; a file that cannot be read (missing, a directory, no permission) is
+// a FatalError naming it.
 std::vector<ScriptCommand> loadScript(const std::filesystem::path& file);
 
 // Plays a script into a headless run. Every key event, typed character and mouse move takes
