@@ -123,8 +123,9 @@ TEST_F(DuelRun, EscapeEndsTheFightWithoutAWin) {
     int turns = 0;
     hook.onTurn = [&](HostView& v) {
         if (++turns == 100) v.keyboard.type('\x1b');
+        if (turns > 100'000) throw QuitRequest();  // the fight went on regardless
     };
-    EXPECT_EQ(runDuel(game), Screen::MainMenu);
+    EXPECT_EQ(runUntil(Screen::Duel, Screen::MainMenu), Screen::MainMenu);
     EXPECT_EQ(game.firstPlayerWins, 0);
     EXPECT_EQ(game.secondPlayerWins, 0);
 }
