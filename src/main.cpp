@@ -39,6 +39,8 @@ constexpr const char* kHelp =
     "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
     "  --scale N          start with the window N times 640x480 (1-16)\n"
     "  --battle N         go from start-up straight into battle N (1-5), fully armed\n"
+    "  --mouse-speed N    window: the duel's mouse moves N pixels per pixel of motion\n"
+    "                     (1-8; default 1, where a 1-pixel move back stops the ship)\n"
     "  --headless         run without a window, on a virtual clock\n"
     "  --script FILE      headless input from FILE (implies --headless)\n"
     "  --clock SECONDS    headless: the virtual clock starts at SECONDS after midnight\n"
@@ -59,6 +61,7 @@ struct Options {
     bool fullscreen = false;
     int scale = 0;
     int battle = 0;
+    int mouseSpeed = 1;
     std::optional<double> clock;
     std::optional<fs::path> lastText;
     std::optional<fs::path> lastShot;
@@ -145,6 +148,8 @@ Options parseOptions(int argc, char** argv) {
             o.scale = wholeNumber(arg, value(), 1, 16);
         } else if (arg == "--battle") {
             o.battle = wholeNumber(arg, value(), 1, 5);
+        } else if (arg == "--mouse-speed") {
+            o.mouseSpeed = wholeNumber(arg, value(), 1, 8);
         } else if (arg == "--clock") {
             o.clock = clockSeconds(value());
         } else if (arg == "--last-text") {
@@ -192,7 +197,7 @@ int run(const Options& o) {
         headless = h.get();
         backend = std::move(h);
     } else {
-        backend = makeSdlBackend(WindowOptions{o.fullscreen, o.scale, o.dir});
+        backend = makeSdlBackend(WindowOptions{o.fullscreen, o.scale, o.dir, o.mouseSpeed});
     }
     auto services = std::make_unique<ScreenServices>(*backend, o.dir);
     auto game = std::make_unique<Game>(*services, StartOptions{o.battle});

@@ -62,5 +62,25 @@ TEST(DuelScript, AFightARematchAndBackToTheMenu) {
         << run.lastText;
 }
 
+// The window's mouse speed: 1-8, refused otherwise with the usage status.
+TEST(DuelScript, TheMouseSpeedOptionTakesOneToEight) {
+    struct Case {
+        const char* value;
+        int status;
+    };
+    const Case cases[] = {{"1", 0}, {"8", 0}, {"0", 2}, {"9", 2}, {"2x", 2}, {"", 2}};
+    GameDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const GameRun run = dir.run("", {"--mouse-speed", c.value});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find("--mouse-speed wants a whole number from 1 to 8"),
+                      std::string::npos)
+                << run.err;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korv::test

@@ -61,6 +61,13 @@ class WindowBackend : public ::testing::Test {
         e.window.event = what;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
+    static void pushMotion(int xrel, int yrel) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = xrel;
+        e.motion.yrel = yrel;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
     // An idle turn always takes the waiting events.
     void turn() { backend_->turn(view_, true); }
 
@@ -185,6 +192,76 @@ TEST_F(WindowBackend, TheCapturedMouseMovesLikeADriverAndLetsGoOnFocusLoss) {
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     turn();
     EXPECT_EQ(mouse_.read().buttons, 0);
+}
+
+TEST_F(WindowBackend, TheMouseSpeedMultipliesTheMotionAndTheEdgesStillLetGo) {
+    struct Case {
+        int speed;
+        int xrel;
+        int x;  // the game's pointer after the motion, from 320
+    };
+    const Case cases[] = {{1, 1, 321}, {1, -2, 318}, {3, 1, 323}, {3, -2, 314}, {8, 50, 639}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", motion " << c.xrel);
+        backend_.reset();
+        backend_ = makeSdlBackend(WindowOptions{false, 1, shots_, c.speed});
+        mouse_.reset();
+        backend_->setMouseCaptured(true);
+        pushMotion(c.xrel, 0);
+        turn();
+        EXPECT_EQ(mouse_.read().x, c.x);
+    }
+    // Held against the right edge, the first motion back moves the game's pointer at once.
+    pushMotion(-1, 0);
+    turn();
+    EXPECT_EQ(mouse_.read().x, 639 - 8);
+}
+
+// Relative mode needs a driver that has it: SDL's dummy driver does, the offscreen one not.
+class WindowBackendRelativeMode : public WindowBackend {
+  protected:
+    void SetUp() override {
+        const char* before = std::getenv("SDL_VIDEODRIVER");
+        driverBefore_ = before ? before : "";
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        WindowBackend::SetUp();
+    }
+    void TearDown() override {
+        WindowBackend::TearDown();
+        if (driverBefore_.empty()) {
+            unsetenv("SDL_VIDEODRIVER");
+        } else {
+            setenv("SDL_VIDEODRIVER", driverBefore_.c_str(), 1);
+        }
+    }
+    std::string driverBefore_;
+};
+
+TEST_F(WindowBackendRelativeMode, IsOnOnlyWhileTheDuelWantsItAndTheWindowHasFocus) {
+    struct Step {
+        const char* what;
+        std::function<void(Backend&)> act;
+        bool relative;
+    };
+    const Step steps[] = {
+        {"the menus", [](Backend&) {}, false},
+        {"a duel fight", [](Backend& b) { b.setMouseCaptured(true); }, true},
+        {"focus lost", [](Backend&) { pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }, false},
+        {"focus back", [](Backend&) { pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }, true},
+        {"the result screen", [](Backend& b) { b.setMouseCaptured(false); }, false},
+        {"focus back outside a fight",
+         [](Backend&) {
+             pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+             pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+         },
+         false},
+        {"the rematch", [](Backend& b) { b.setMouseCaptured(true); }, true},
+    };
+    for (const Step& s : steps) {
+        s.act(*backend_);
+        turn();
+        EXPECT_EQ(SDL_GetRelativeMouseMode() == SDL_TRUE, s.relative) << s.what;
+    }
 }
 
 TEST_F(WindowBackend, TheTimerIsRealSecondsSinceMidnight) {

@@ -60,8 +60,14 @@ struct SdlSession {
 class SdlBackend final : public Backend {
   public:
     explicit SdlBackend(const WindowOptions& options)
-        : video_(options.fullscreen, options.scale), shotDir_(options.screenshotDirectory) {
+        : video_(options.fullscreen, options.scale),
+          shotDir_(options.screenshotDirectory),
+          mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)) {
+        // The duel's ship turns on the sign and size of each motion, so the motion has to
+        // arrive as the device gave it: not scaled to the window, not accelerated by the
+        // desktop's pointer settings.
         SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SYSTEM_SCALE, "0");
         SDL_StartTextInput();
         // Pointer motion matters only while captured; uncaptured it would only wake idle turns.
         SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -101,6 +107,7 @@ class SdlBackend final : public Backend {
     SdlVideo video_;
     HostClock clock_;
     std::filesystem::path shotDir_;
+    int mouseSpeed_ = 1;
     Clock::duration presentInterval_{};
     Clock::time_point lastPresent_{};
     Clock::time_point changedSince_{};  // when the picture first differed from the shown one
@@ -157,7 +164,9 @@ bool SdlBackend::handle(const SDL_Event& e, HostView& view) {
             return true;
         case SDL_MOUSEMOTION:
             if (!captured_) return false;
-            view.mouse.moveBy(e.motion.xrel, e.motion.yrel);
+            // Like a DOS driver, the game's pointer moves by the motion, not to the host's
+            // pointer, so it goes on working when the host's pointer is at a screen edge.
+            view.mouse.moveBy(e.motion.xrel * mouseSpeed_, e.motion.yrel * mouseSpeed_);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {

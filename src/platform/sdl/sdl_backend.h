@@ -12,6 +12,8 @@ struct WindowOptions {
     int scale = 0;  // 0: as large as the display allows
     // Where F12 saves its screenshots: the game's working directory.
     std::filesystem::path screenshotDirectory = ".";
+    // Game mouse pixels per pixel of host motion in the duel (1-8), for large screens.
+    int mouseSpeed = 1;
 };
 
 // The window backend. Throws a FatalError pointing to --headless when no window can be opened.
