@@ -1,7 +1,8 @@
 // Battle frames per second, headless with slowdown off, while the autopilot fights each of
-// the five battles with a strong ship; and proof that a frame allocates nothing on the heap.
+// the five battles with a strong ship, and a duel in which the autopilot flies the bottom ship
+// and a mouse pilot the top one; and proof that a frame allocates nothing on the heap.
 //
-//   build/bench_battle                    (or --benchmark_filter=Battle/5)
+//   build/bench_battle                    (or --benchmark_filter=Battle/5, =Duel)
 //
 // "frames/s" is the figure; "heap allocations per frame" must read 0.
 
@@ -18,6 +19,7 @@
 #include "battle/battle.h"
 #include "battle/mission_loop.h"
 #include "battle/practice.h"
+#include "duel/duel_loop.h"
 #include "game.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/screen_services.h"
@@ -112,6 +114,76 @@ void Battle(benchmark::State& state) {
     state.counters["battles ended"] = static_cast<double>(battles);
 }
 BENCHMARK(Battle)->DenseRange(1, 5)->MinTime(1.0);
+
+// The duel's two players: the autopilot on the keyboard, and on the mouse a pilot that turns
+// the top ship towards the bottom one, holds the left button and now and then the right one.
+class DuelPilots : public InputSource {
+  public:
+    explicit DuelPilots(const Game& game) : game_(game), keyboard_(game) {}
+
+    void deliver(double now, HostView& view) override {
+        keyboard_.deliver(now, view);
+        const BattleState& b = game_.battle;
+        const int dx = (b.playerX + 21) - (b.enemyX + 21);
+        const int wanted = dx > game_.pilot.speed ? 1 : dx < -game_.pilot.speed ? -1 : 0;
+        // Two pixels against the way the ship goes turn it, one stops it.
+        if (wanted != heading_) view.mouse.moveBy(wanted == 0 ? -heading_ : 2 * wanted, 0);
+        heading_ = wanted;
+        view.mouse.setButtons(++turns_ % 97 < 3 ? 2 : 1);
+    }
+
+  private:
+    const Game& game_;
+    test::Autopilot keyboard_;
+    int heading_ = 0;
+    long turns_ = 0;
+};
+
+void startDuel(Game& game) {
+    resetBattle(game);
+    game.pilot.maxArmour = 999;
+    game.battle.enemyMaxHull = 999;
+    game.pilot.speed = 4;
+    game.pilot.hasSecondLaser = game.pilot.hasFragCannon = 1;
+    game.pilot.hasRocketLauncher = game.pilot.hasDisintegrator = 1;
+    setUpDuelFight(game);
+}
+
+void Duel(benchmark::State& state) {
+    HeadlessBackend backend;
+    ScreenServices services(backend, std::filesystem::temp_directory_path());
+    services.setMode();
+    Game game(services);
+    game.settings.slowdown = 0;
+    test::loadRealPictures(game);
+    DuelPilots pilots(game);
+    backend.setInput(&pilots);
+    startDuel(game);
+
+    long frames = 0, fights = 0, restartAllocations = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        if (duelFrame(game) != DuelOutcome::Continue) {
+            // A fight is over: the rematch's set-up is neither timed nor counted.
+            state.PauseTiming();
+            const long a = gAllocations.load();
+            startDuel(game);
+            restartAllocations += gAllocations.load() - a;
+            ++fights;
+            state.ResumeTiming();
+        }
+        ++frames;
+    }
+    const long allocations = gAllocations.load() - before - restartAllocations;
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["heap allocations per frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["fights ended"] = static_cast<double>(fights);
+    state.counters["bottom ship's wins"] = game.firstPlayerWins;
+    state.counters["top ship's wins"] = game.secondPlayerWins;
+}
+BENCHMARK(Duel)->MinTime(1.0);
 
 }  // namespace
 }  // namespace korv
