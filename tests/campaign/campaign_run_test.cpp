@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "campaign_player.h"
 #include "platform/cp866.h"
 #include "platform/number_text.h"
 #include "screens.h"
 #include "shell/shell_fixture.h"
+#include "support/campaign_player.h"
 
 namespace korv::test {
 namespace {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game.h"
+#include "platform/cp866.h"
 #include "platform/fatal_error.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/keyboard.h"
@@ -82,6 +83,10 @@ class KeySteps : public InputSource {
 
     // Turns without a step left after which the run is ended with a QuitRequest.
     int quitTurns = 5000;
+    // Turns a step may wait for its screen (an hour of the virtual clock, far beyond any
+    // screen's own wait) before the run is ended with a QuitRequest: a screen that never
+    // comes fails its test instead of hanging it.
+    static constexpr int kStuckTurns = 3'600'000;
 
     void deliver(double now, HostView& view) override {
         if (!started_) start_ = now, started_ = true;
@@ -89,6 +94,10 @@ class KeySteps : public InputSource {
         if (next_ == steps_.size()) {
             if (turns_ >= quitTurns) throw QuitRequest();
             return;
+        }
+        if (turns_ > kStuckTurns) {
+            stuckOn = dump(view.text);
+            throw QuitRequest();
         }
         const KeyStep& step = steps_[next_];
         if (step.at >= 0 ? now - start_ < step.at
@@ -130,6 +139,9 @@ class KeySteps : public InputSource {
 
     bool finished() const { return next_ == steps_.size(); }
     std::map<std::string, TextDump> snapshots;
+    // The screen a step waited on in vain (see kStuckTurns); empty when none did.
+    TextDump stuckOn;
+    std::size_t stepsDone() const { return next_; }
 
   private:
     std::vector<KeyStep> steps_;
@@ -155,6 +167,13 @@ class ShellTest : public ::testing::Test {
     ~ShellTest() override {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
+    }
+    void TearDown() override {
+        std::string screen;
+        for (const std::string& row : keys_.stuckOn) screen += cp866ToUtf8(row) + "\n";
+        EXPECT_TRUE(screen.empty())
+            << "key step " << keys_.stepsDone() << " waited in vain for its screen on\n"
+            << screen;
     }
 
     // Runs one screen; nothing when the keys ran out before it handed over.

@@ -1,8 +1,9 @@
 #pragma once
 
-// A player for whole campaigns in one process: it types the keys of the menus, the HQ, the
-// shop and the text pages once the screen shows what it waits for, and hands the controls to
-// the autopilot while a battle runs. A step either types keys or flies a battle:
+// A player for whole runs in one process (campaigns, practice battles, duels): it types the
+// keys of the menus, the HQ, the shop and the text pages once the screen shows what it waits
+// for, hands the controls to the autopilot while a battle runs and steers the mouse ship in a
+// duel. A step types keys, flies a battle or fights a duel:
 //
 //     CampaignPlayer player(game);
 //     player.keysOn(8, 33, "Н а ч а т ь"_cp, {kEnterKey});   // the title menu
@@ -62,6 +63,9 @@ class CampaignPlayer : public InputSource {
     // The autopilot flies until the enemy is destroyed ("Уничтожен!" on row 6, or a page
     // with "ENTER!" after the last battle) or the player's ship is (row 3 reads 0 hull).
     void fly() { steps_.push_back({Step::Fly, 0, 0, {}, {}, {}, {}}); }
+    // A duel fight: the mouse ship on top flies over the other and fires until the result
+    // screen asks for a rematch ("1 - Конечно!" on row 4); the keyboard ship stays idle.
+    void fightDuel() { steps_.push_back({Step::Duel, 0, 0, {}, {}, {}, {}}); }
 
     void deliver(double, HostView& view) override {
         deepest_ = std::min(deepest_, stackPosition());
@@ -81,6 +85,7 @@ class CampaignPlayer : public InputSource {
         if (next_ == steps_.size()) throw QuitRequest();
         Step& step = steps_[next_];
         if (step.kind == Step::Fly) return flyStep(view);
+        if (step.kind == Step::Duel) return duelStep(view);
         if (turns_ < KeySteps::kSettleTurns || view.keyboard.keyWaiting()) return;
         if (!KeySteps::shows(view.text, {step.row, step.column, step.text})) {
             shownTurns_ = 0;
@@ -114,7 +119,7 @@ class CampaignPlayer : public InputSource {
 
   private:
     struct Step {
-        enum Kind { Keys, Fly } kind;
+        enum Kind { Keys, Fly, Duel } kind;
         int row, column;
         std::string text;
         std::vector<Key> keys;
@@ -144,6 +149,27 @@ class CampaignPlayer : public InputSource {
             return advance();
         }
         pilot_.deliver(0, view);
+    }
+
+    void duelStep(HostView& view) {
+        // The result screen of the fight before may still stand while its key waits.
+        if (!flying_) {
+            flying_ = KeySteps::shows(view.text, {2, 2, std::string("Первый игрок:"_cp)});
+            if (!flying_) return;
+        }
+        if (KeySteps::shows(view.text, {4, 3, std::string("1 - Конечно!"_cp)})) {
+            flying_ = false;
+            view.mouse.setButtons(0);
+            return advance();
+        }
+        // Over the other ship and firing. The ship steps when the pointer moves; a pointer
+        // held at the screen's edge is thrown back across it, which costs a step the other way.
+        const BattleState& b = game_.battle;
+        const int toGo = b.playerX - b.enemyX;
+        const int x = view.mouse.read().x;
+        if (toGo < -4) view.mouse.moveBy(x < 10 ? 600 : -5, 0);
+        if (toGo > 4) view.mouse.moveBy(x > 629 ? -600 : 5, 0);
+        view.mouse.setButtons(1);
     }
 
     void advance() {
