@@ -1,6 +1,8 @@
 // Whole duel fights through the screen loop: how a fight ends, when the pointer is captured,
 // and rematch after rematch without the screens nesting.
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -131,10 +133,14 @@ TEST_F(DuelRun, EscapeEndsTheFightWithoutAWin) {
 }
 
 // From the set-up through 300 fights and their result screens to the title menu: every
-// result screen stands at the same depth of the stack, and the pointer is free on each.
-TEST_F(DuelRun, RematchAfterRematchLeavesTheStackFlat) {
+// result screen stands at the same depth of the stack with the same heap in use, and the
+// pointer is free on each.
+TEST_F(DuelRun, RematchAfterRematchLeavesTheStackAndTheHeapAsTheyWere) {
     constexpr int kFights = 300;
     std::vector<std::uintptr_t> depths;
+    std::vector<std::size_t> heap;
+    depths.reserve(kFights);
+    heap.reserve(kFights);
     bool answered = false, typedSetUp = false;
     int capturedOnResult = 0;
     hook.onTurn = [&](HostView& v) {
@@ -150,6 +156,7 @@ TEST_F(DuelRun, RematchAfterRematchLeavesTheStackFlat) {
             answered = true;
             capturedOnResult += backend.captured;
             depths.push_back(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+            heap.push_back(mallinfo2().uordblks);
             v.keyboard.type(depths.size() < kFights ? '1' : '2');
         }
     };
@@ -158,7 +165,10 @@ TEST_F(DuelRun, RematchAfterRematchLeavesTheStackFlat) {
     EXPECT_EQ(game.firstPlayerWins + game.secondPlayerWins, kFights);
     EXPECT_EQ(game.secondPlayerWins, kFights);  // the bottom ship never fires
     EXPECT_EQ(capturedOnResult, 0);
-    for (std::size_t i = 1; i < depths.size(); ++i) ASSERT_EQ(depths[i], depths[0]) << i;
+    for (std::size_t i = 1; i < depths.size(); ++i) {
+        ASSERT_EQ(depths[i], depths[0]) << "fight " << i;
+        ASSERT_EQ(heap[i], heap[0]) << "fight " << i;
+    }
 }
 
 }  // namespace
