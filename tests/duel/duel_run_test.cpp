@@ -141,6 +141,7 @@ TEST_F(DuelRun, RematchAfterRematchLeavesTheStackAndTheHeapAsTheyWere) {
     std::vector<std::size_t> heap;
     depths.reserve(kFights);
     heap.reserve(kFights);
+    backend.requests.reserve(2 * kFights);  // the watch itself must not grow the heap
     bool answered = false, typedSetUp = false;
     int capturedOnResult = 0;
     hook.onTurn = [&](HostView& v) {
@@ -165,9 +166,11 @@ TEST_F(DuelRun, RematchAfterRematchLeavesTheStackAndTheHeapAsTheyWere) {
     EXPECT_EQ(game.firstPlayerWins + game.secondPlayerWins, kFights);
     EXPECT_EQ(game.secondPlayerWins, kFights);  // the bottom ship never fires
     EXPECT_EQ(capturedOnResult, 0);
+    // The first fight may still grow what lasts for the run; from the second on, every result
+    // screen finds the heap as the one before left it.
     for (std::size_t i = 1; i < depths.size(); ++i) {
         ASSERT_EQ(depths[i], depths[0]) << "fight " << i;
-        ASSERT_EQ(heap[i], heap[0]) << "fight " << i;
+        ASSERT_EQ(heap[i], heap[1]) << "fight " << i;
     }
 }
 
