@@ -3,6 +3,11 @@
 // standard 16 colours, so the game's colour numbers show as meant.
 //
 //     make_pictures ART_DIR OUT_DIR [--preview DIR]
+//     make_pictures --icon SCRIPT.art SIZE OUT.png
+//
+// The second form draws one picture as a square application icon of SIZE pixels: scaled up
+// by the largest whole factor that fits (nearest neighbour, so the pixels stay crisp),
+// centred, with the black space around the ship transparent.
 //
 // A script (NAME.art becomes NAME.shp) is a list of drawing commands, one a line, drawn in
 // order onto a black canvas; '#' starts a comment. Points are x,y; colours are the legend
@@ -354,6 +359,78 @@ void writePreview(const Canvas& canvas, const fs::path& file, int scale) {
     std::fclose(out);
 }
 
+// --- Icon -----------------------------------------------------------------------------
+
+// Black pixels joined to the picture's edge are the space around the ship; black inside it
+// (a canopy's frame, an engine's mouth) stays black.
+std::vector<bool> outsideOfShip(const Canvas& canvas) {
+    const int w = canvas.width, h = canvas.height;
+    std::vector<bool> outside(std::size_t(w) * h, false);
+    std::vector<int> todo;
+    const auto visit = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        const int i = y * w + x;
+        if (outside[i] || canvas.pixels[i] != 0) return;
+        outside[i] = true;
+        todo.push_back(i);
+    };
+    for (int x = 0; x < w; ++x) visit(x, 0), visit(x, h - 1);
+    for (int y = 0; y < h; ++y) visit(0, y), visit(w - 1, y);
+    while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        const int x = i % w, y = i / w;
+        visit(x + 1, y), visit(x - 1, y), visit(x, y + 1), visit(x, y - 1);
+    }
+    return outside;
+}
+
+void writeIcon(const Canvas& canvas, int size, const fs::path& file) {
+    const int scale = std::max(1, size / std::max(canvas.width, canvas.height));
+    if (canvas.width * scale > size || canvas.height * scale > size)
+        throw ScriptError("the picture is larger than a " + std::to_string(size) + " pixel icon");
+    const int left = (size - canvas.width * scale) / 2, top = (size - canvas.height * scale) / 2;
+    const auto palette = standardPalette();
+    const auto outside = outsideOfShip(canvas);
+    std::vector<std::uint8_t> rgba(std::size_t(size) * size * 4, 0);
+    for (int y = 0; y < canvas.height * scale; ++y)
+        for (int x = 0; x < canvas.width * scale; ++x) {
+            const int i = (y / scale) * canvas.width + x / scale;
+            if (outside[i]) continue;
+            std::uint8_t* out = &rgba[(std::size_t(top + y) * size + left + x) * 4];
+            for (int k = 0; k < 3; ++k) out[k] = palette[canvas.pixels[i]][k];
+            out[3] = 255;
+        }
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    if (!out) throw ScriptError("cannot write " + file.string());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < size; ++y) png_write_row(png, &rgba[std::size_t(y) * size * 4]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(out) != 0) throw ScriptError("cannot write " + file.string());
+}
+
+int makeIcon(const fs::path& script, const std::string& sizeText, const fs::path& file) {
+    try {
+        const int size = std::stoi(sizeText);
+        if (size < 16 || size > 1024) throw ScriptError("an icon size from 16 to 1024, please");
+        Canvas canvas;
+        Painter painter(canvas, script.parent_path());
+        painter.run(script, {0, 0}, true);
+        if (file.has_parent_path()) fs::create_directories(file.parent_path());
+        writeIcon(canvas, size, file);
+    } catch (const std::exception& e) {
+        std::cerr << "make_pictures: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 void writeFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -363,8 +440,10 @@ void writeFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--icon") return makeIcon(argv[2], argv[3], argv[4]);
     if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--preview")) {
-        std::cerr << "usage: make_pictures ART_DIR OUT_DIR [--preview DIR]\n";
+        std::cerr << "usage: make_pictures ART_DIR OUT_DIR [--preview DIR]\n"
+                     "       make_pictures --icon SCRIPT.art SIZE OUT.png\n";
         return 2;
     }
     const fs::path artDir = argv[1], outDir = argv[2];
