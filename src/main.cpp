@@ -1,9 +1,13 @@
 // The program's entry: reads the options, makes the backend (a window, or a headless run with
 // a script), runs the game's screens and turns the way the run ended into an exit status.
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -14,10 +18,14 @@
 
 #include "game.h"
 #include "platform/cp866.h"
+#include "platform/data_directory.h"
 #include "platform/fatal_error.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/screen_dumps.h"
 #include "platform/headless/script.h"
+#include "platform/journal.h"
+#include "platform/recording_backend.h"
+#include "platform/replay_backend.h"
 #include "platform/screen_services.h"
 #include "platform/sdl/sdl_backend.h"
 #include "screens.h"
@@ -35,7 +43,9 @@ constexpr const char* kHelp =
     "A single-screen arcade space shooter.\n"
     "\n"
     "  --dir DIR          run in DIR: the game's files are read and written there\n"
-    "                     (default: the current directory)\n"
+    "                     (default: the current directory when it holds td.dat, else\n"
+    "                     $XDG_DATA_HOME/korvalidy or ~/.local/share/korvalidy, made on\n"
+    "                     first start; content it lacks comes from the installed game)\n"
     "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
     "  --scale N          start with the window N times 640x480 (1-16)\n"
     "  --battle N         go from start-up straight into battle N (1-5), fully armed\n"
@@ -47,6 +57,10 @@ constexpr const char* kHelp =
     "                     (0-86399.999; default 43200)\n"
     "  --last-text FILE   when the program ends, write the screen's text rows to FILE\n"
     "  --last-shot FILE   when the program ends, save the screen as a PNG picture to FILE\n"
+    "  --record FILE      write a journal of the session to FILE (window or headless)\n"
+    "  --replay FILE      play the journal FILE back: in a window at the recorded pace, or\n"
+    "                     with --headless as fast as it goes; the game's files start as\n"
+    "                     they were recorded, in --dir DIR or else a new temporary directory\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -55,7 +69,7 @@ constexpr const char* kHelp =
     "Exit status: 0 when the game or the script ends, 1 on a fatal error, 2 on bad options.\n";
 
 struct Options {
-    fs::path dir;
+    std::optional<fs::path> dir;
     bool headless = false;
     std::optional<fs::path> script;
     bool fullscreen = false;
@@ -65,6 +79,8 @@ struct Options {
     std::optional<double> clock;
     std::optional<fs::path> lastText;
     std::optional<fs::path> lastShot;
+    std::optional<fs::path> record;
+    std::optional<fs::path> replay;
 };
 
 struct BadOptions {
@@ -156,18 +172,24 @@ Options parseOptions(int argc, char** argv) {
             o.lastText = fs::path(value());
         } else if (arg == "--last-shot") {
             o.lastShot = fs::path(value());
+        } else if (arg == "--record") {
+            o.record = fs::path(value());
+        } else if (arg == "--replay") {
+            o.replay = fs::path(value());
         } else {
             throw BadOptions{"unknown option '" + std::string(args[i]) + "'"};
         }
     }
     if (o.clock && !o.headless)
         throw BadOptions{"--clock sets the virtual clock of a headless run; add --headless"};
-    if (o.dir.empty()) {
-        o.dir = fs::current_path();
-    } else {
+    if (o.replay && (o.record || o.script || o.battle || o.clock))
+        throw BadOptions{
+            "--replay takes its input, clock and start from the journal; it does not go with "
+            "--record, --script, --battle or --clock"};
+    if (o.dir) {
         std::error_code ec;
-        if (!fs::is_directory(o.dir, ec))
-            throw BadOptions{"--dir: no such directory: " + o.dir.string()};
+        if (!fs::is_directory(*o.dir, ec))
+            throw BadOptions{"--dir: no such directory: " + o.dir->string()};
     }
     return o;
 }
@@ -188,19 +210,75 @@ int writeLastDumps(const Options& o, ScreenServices& services) {
     return status;
 }
 
-int run(const Options& o) {
-    std::unique_ptr<Backend> backend;
+fs::path programPath(const char* argv0) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::absolute(argv0, ec) : self;
+}
+
+// A replay sets the changeable files to the journal's; without --dir it does so in a new
+// directory of its own, never in the player's, whose settings and saved games it would lose.
+fs::path replayDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "korvalidy-replay-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw FatalError("--replay: cannot make a temporary directory: " +
+                         std::string(std::strerror(errno)));
+    printError("replaying in " + pattern);
+    return pattern;
+}
+
+fs::path workingDirectory(const Options& o) {
+    if (o.dir) return *o.dir;
+    if (o.replay) return replayDirectory();
+    const fs::path dir = chooseWorkingDirectory(fs::current_path(), currentDataEnvironment());
+    createWorkingDirectory(dir);
+    return dir;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+int run(const Options& o, const fs::path& program) {
+    std::optional<Journal> replay;
+    if (o.replay) replay = loadJournal(*o.replay);
+    const fs::path dir = workingDirectory(o);
+    const fs::path content = findContentDirectory(program, KORVALIDY_CONTENT_FROM_BINARY);
+
+    // The journal's file outlives the recorder, which writes its last line when it goes.
+    std::unique_ptr<std::FILE, FileCloser> journalFile;
+    std::unique_ptr<Backend> host;
     HeadlessBackend* headless = nullptr;
-    if (o.headless) {
+    if (o.headless && !replay) {
         auto h =
             std::make_unique<HeadlessBackend>(o.clock.value_or(HeadlessBackend::kDefaultStart));
         headless = h.get();
-        backend = std::move(h);
-    } else {
-        backend = makeSdlBackend(WindowOptions{o.fullscreen, o.scale, o.dir, o.mouseSpeed});
+        host = std::move(h);
+    } else if (!o.headless) {
+        host = makeSdlBackend(WindowOptions{o.fullscreen, o.scale, dir, o.mouseSpeed});
     }
-    auto services = std::make_unique<ScreenServices>(*backend, o.dir);
-    auto game = std::make_unique<Game>(*services, StartOptions{o.battle});
+    std::unique_ptr<Backend> journalLayer;
+    int battle = o.battle;
+    if (replay) {
+        journalLayer = std::make_unique<ReplayBackend>(*replay, host.get());
+        battle = replay->battle;
+    } else if (o.record) {
+        journalFile.reset(std::fopen(o.record->c_str(), "wb"));
+        if (!journalFile)
+            throw FatalError("--record: cannot write " + o.record->string() + ": " +
+                             std::strerror(errno));
+        Journal head;
+        head.gameVersion = KORVALIDY_VERSION;
+        head.battle = o.battle;
+        head.files = readChangeableFiles(FileChannels(dir));
+        journalLayer = std::make_unique<RecordingBackend>(*host, journalFile.get(), head);
+    }
+    Backend& backend = journalLayer ? *journalLayer : *host;
+
+    auto services = std::make_unique<ScreenServices>(backend, dir);
+    services->files().setContentDirectory(content);
+    if (replay) restoreChangeableFiles(services->files(), replay->files);
+    auto game = std::make_unique<Game>(*services, StartOptions{battle});
     std::unique_ptr<ScriptInput> script;
 
     int status = 0;
@@ -208,9 +286,9 @@ int run(const Options& o) {
         // A headless run without a script has no input to wait for: it is an empty script,
         // which ends the run at the game's first poll instead of spinning for ever.
         if (headless) {
-            script = o.script ? std::make_unique<ScriptInput>(loadScript(*o.script), o.dir,
+            script = o.script ? std::make_unique<ScriptInput>(loadScript(*o.script), dir,
                                                               o.script->string())
-                              : std::make_unique<ScriptInput>(std::vector<ScriptCommand>{}, o.dir,
+                              : std::make_unique<ScriptInput>(std::vector<ScriptCommand>{}, dir,
                                                               "(no script)");
             headless->setInput(script.get());
         }
@@ -241,7 +319,7 @@ int main(int argc, char** argv) {
         return kExitBadOptions;
     }
     try {
-        return run(options);
+        return run(options, programPath(argv[0]));
     } catch (const FatalError& e) {  // the window could not be opened
         printError(e.what());
         return kExitFatal;

@@ -1,6 +1,7 @@
 #include "assets/pcx_loader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace korv {
@@ -108,10 +109,14 @@ bool drawScanLine(ScreenServices& screen, PcxBytes& bytes, int x, int y, int wid
 std::int16_t loadPcx(ScreenServices& screen, std::int16_t x, std::int16_t y,
                      std::string_view fileName) {
     FileChannels& files = screen.files();
+    // A missing picture is reported without opening it: a byte-access open would create an
+    // empty file in the player's directory, which would then hide the installed picture.
+    std::error_code ec;
+    if (!std::filesystem::exists(files.readPathOf(fileName), ec)) return kPcxEmpty;
     files.open(kPcxChannel, fileName, FileMode::Binary);
     const long length = files.length(kPcxChannel);
     if (length == 0) {
-        // Opening a missing file created it; take it away again.
+        // An empty picture is taken away, so that the next start looks again.
         files.close(kPcxChannel);
         files.remove(fileName);
         return kPcxEmpty;

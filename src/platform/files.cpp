@@ -76,6 +76,11 @@ void syncDirectory(const std::filesystem::path& directory) {
     ::close(fd);
 }
 
+std::filesystem::path nameIn(const std::filesystem::path& directory, std::string_view name) {
+    const std::string utf8 = cp866ToUtf8(name);
+    return directory / std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 }  // namespace
 
 FileChannels::~FileChannels() {
@@ -83,8 +88,15 @@ FileChannels::~FileChannels() {
 }
 
 std::filesystem::path FileChannels::pathOf(std::string_view name) const {
-    const std::string utf8 = cp866ToUtf8(name);
-    return dir_ / std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    return nameIn(dir_, name);
+}
+
+std::filesystem::path FileChannels::readPathOf(std::string_view name) const {
+    std::filesystem::path own = pathOf(name);
+    std::error_code ec;
+    if (contentDir_.empty() || std::filesystem::exists(own, ec)) return own;
+    std::filesystem::path content = nameIn(contentDir_, name);
+    return std::filesystem::exists(content, ec) ? content : own;
 }
 
 void FileChannels::fail(const Channel& ch, const char* operation, const char* why) const {
@@ -108,11 +120,17 @@ FileChannels::Channel& FileChannels::channel(int number, const char* operation) 
 }
 
 void FileChannels::open(int number, std::string_view name, FileMode mode) {
-    Channel ch{nullptr, std::string(name), mode, false};
+    Channel ch{nullptr, std::string(name), pathOf(name), mode, false};
     if (channels_.count(number)) fail(ch, "open", "its channel is already in use");
-    const std::filesystem::path path = pathOf(name);
     std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
+    bool exists = std::filesystem::exists(ch.path, ec);
+    // Reading takes what the working directory lacks from the content directory; a byte
+    // access there is read-only, so nothing is ever written into it.
+    if (!exists && (mode == FileMode::Input || mode == FileMode::Binary)) {
+        ch.path = readPathOf(name);
+        exists = std::filesystem::exists(ch.path, ec);
+        ch.readOnly = exists && ch.path != pathOf(name);
+    }
     const char* how = "rb";
     switch (mode) {
         case FileMode::Input:
@@ -126,14 +144,14 @@ void FileChannels::open(int number, std::string_view name, FileMode mode) {
             how = "ab";
             break;
         case FileMode::Binary:
-            how = exists ? "r+b" : "w+b";
+            how = ch.readOnly ? "rb" : exists ? "r+b" : "w+b";
             break;
     }
-    ch.file = std::fopen(path.c_str(), how);
+    ch.file = std::fopen(ch.path.c_str(), how);
     if (!ch.file && mode == FileMode::Binary && exists && refusedWriting(errno)) {
         // A file the player keeps read-only (a picture on a write-protected copy) is still
         // there to be read: take it read-only, and only a write to it fails.
-        ch.file = std::fopen(path.c_str(), "rb");
+        ch.file = std::fopen(ch.path.c_str(), "rb");
         ch.readOnly = ch.file != nullptr;
     }
     if (!ch.file) {
@@ -223,14 +241,14 @@ long FileChannels::length(int number) {
     Channel& ch = channel(number, "length");
     std::fflush(ch.file);
     std::error_code ec;
-    const auto size = std::filesystem::file_size(pathOf(ch.name), ec);
+    const auto size = std::filesystem::file_size(ch.path, ec);
     if (ec) fail(ch, "length", ec.message().c_str());
     return static_cast<long>(size);
 }
 
 std::optional<long> FileChannels::fileLength(std::string_view name) const {
     std::error_code ec;
-    const std::filesystem::path path = pathOf(name);
+    const std::filesystem::path path = readPathOf(name);
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return std::nullopt;
@@ -254,7 +272,7 @@ void FileChannels::remove(std::string_view name) {
     std::error_code ec;
     std::filesystem::remove(pathOf(name), ec);  // a file that is not there is already gone
     if (ec)
-        fail(Channel{nullptr, std::string(name), FileMode::Output, false}, "delete",
+        fail(Channel{nullptr, std::string(name), pathOf(name), FileMode::Output, false}, "delete",
              ec.message().c_str());
 }
 

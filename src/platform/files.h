@@ -15,9 +15,16 @@ enum class FileMode { Input, Output, Append, Binary };
 // (a missing file opened for input, a read past the end, a read error such as a directory in
 // the file's place, a channel not open) throws a FatalError whose message names the file and
 // the operation.
+//
+// An installed game keeps its content (td.dat, the pictures) in a content directory of its
+// own, which is only ever read: a file the working directory lacks is read from there, so a
+// player may still replace a picture by putting one into the working directory. Everything
+// written goes into the working directory.
 class FileChannels {
   public:
-    explicit FileChannels(std::filesystem::path directory) : dir_(std::move(directory)) {}
+    explicit FileChannels(std::filesystem::path directory,
+                          std::filesystem::path contentDirectory = {})
+        : dir_(std::move(directory)), contentDir_(std::move(contentDirectory)) {}
     // Closes what is still open; unlike closeAll(), never throws.
     ~FileChannels();
     FileChannels(const FileChannels&) = delete;
@@ -38,7 +45,8 @@ class FileChannels {
     // Positions the next byte read at the 1-based position.
     void seek(int channel, long position);
     long length(int channel);
-    // The length of a named file, or nothing when it does not exist; creates nothing.
+    // The length of a named file (in the working directory, else in the content directory),
+    // or nothing when it does not exist; creates nothing.
     std::optional<long> fileLength(std::string_view name) const;
     void close(int channel);
     void closeAll();
@@ -57,12 +65,22 @@ class FileChannels {
     void failRewritesAfter(std::optional<std::size_t> bytes) { rewriteLimit_ = bytes; }
 
     const std::filesystem::path& directory() const { return dir_; }
+    const std::filesystem::path& contentDirectory() const { return contentDir_; }
+    // Chosen once at start-up, before the game opens a file; empty for none.
+    void setContentDirectory(std::filesystem::path directory) {
+        contentDir_ = std::move(directory);
+    }
+    // Where `name` lives in the working directory (whether or not it is there).
     std::filesystem::path pathOf(std::string_view name) const;
+    // Where `name` is read from: the working directory, or the content directory when only
+    // that one holds it.
+    std::filesystem::path readPathOf(std::string_view name) const;
 
   private:
     struct Channel {
         std::FILE* file = nullptr;
         std::string name;  // as the game gave it, for messages
+        std::filesystem::path path;
         FileMode mode = FileMode::Input;
         bool readOnly = false;  // byte access to a file that may be read but not written
     };
@@ -72,6 +90,7 @@ class FileChannels {
     [[noreturn]] void failAtEnd(const Channel& ch, const char* operation) const;
 
     std::filesystem::path dir_;
+    std::filesystem::path contentDir_;  // empty: none
     std::map<int, Channel> channels_;
     std::optional<std::size_t> rewriteLimit_;
 };

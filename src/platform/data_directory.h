@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace korv {
+
+// What the choice of the game's directories looks at in the environment.
+struct DataEnvironment {
+    std::optional<std::string> xdgDataHome;
+    std::optional<std::string> home;
+};
+
+DataEnvironment currentDataEnvironment();
+
+// The working directory of a run started without --dir: `current` when it holds td.dat (a
+// build tree, a copied game), else the player's own data directory, which need not exist
+// yet. A FatalError when neither $XDG_DATA_HOME nor $HOME names a place.
+std::filesystem::path chooseWorkingDirectory(const std::filesystem::path& current,
+                                             const DataEnvironment& environment);
+
+// Makes the player's data directory on first start.
+void createWorkingDirectory(const std::filesystem::path& directory);
+
+// The installed content directory of the program at `program` (`relativeContent` from its
+// directory); empty when there is none holding td.dat, as for the program of a build tree.
+std::filesystem::path findContentDirectory(const std::filesystem::path& program,
+                                           const std::filesystem::path& relativeContent);
+
+}  // namespace korv

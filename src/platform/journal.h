@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korv {
+
+class FileChannels;
+
+// A session's journal: what the game observed from outside, in the order it observed it, so
+// that a replay takes exactly the same path. Text, one item a line:
+//
+//     korvalidy journal 1          the format and its version
+//     game 1.11                    the program that recorded it
+//     battle 0                     the --battle choice (0: none)
+//     file setup.ini 4d61...       a changeable file as the session found it, bytes in hex
+//     nofile topscore.rec          a changeable file the session did not find
+//     TURNS KIND ...               an event, TURNS backend turns after the previous one
+//
+// Event kinds: `t D` the timer moved on by D steps of 1/18.2 s (the first one counts from
+// midnight); `k HH` a typed character (CP866, hex); `x N` an extended key with scan code N;
+// `s N` the scan code latch became N; `m B X Y` the mouse now has buttons B at (X, Y); `q`
+// the host asked to quit; `e` the game ended by itself.
+inline constexpr int kJournalVersion = 1;
+
+struct JournalEvent {
+    std::int64_t turn = 0;  // backend turns since the start
+    char kind = 0;          // t k x s m q e
+    std::int64_t value = 0;
+    int x = 0, y = 0;  // mouse
+};
+
+struct ChangeableFile {
+    std::string name;
+    std::optional<std::string> bytes;  // nothing: not there
+};
+
+struct Journal {
+    std::string gameVersion;
+    int battle = 0;
+    std::vector<ChangeableFile> files;
+    std::vector<JournalEvent> events;
+};
+
+// The files a session may change: its settings, the records and the ten save slots.
+std::vector<std::string> changeableFileNames();
+// Those files as they are in the working directory now.
+std::vector<ChangeableFile> readChangeableFiles(const FileChannels& files);
+// Makes the working directory hold exactly the journal's changeable files.
+void restoreChangeableFiles(FileChannels& files, const std::vector<ChangeableFile>& wanted);
+
+// The head lines of a journal, each with its line end.
+std::string formatJournalHead(const Journal& journal);
+// One event line, with its line end; `previousTurn` is the turn of the line before.
+std::string formatJournalEvent(const JournalEvent& event, std::int64_t previousTurn);
+// Reads a journal; a line it cannot read is a FatalError "NAME:LINE: what is wrong".
+Journal parseJournal(std::string_view text, const std::string& name);
+Journal loadJournal(const std::filesystem::path& file);
+
+}  // namespace korv

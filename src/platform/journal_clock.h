@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+namespace korv {
+
+// The game's timer steps 18.2 times a second and stands still between steps, so every read
+// within one step looks the same to it: a journal needs only the steps.
+inline constexpr double kJournalTicksPerSecond = 18.2;
+inline constexpr double kJournalSecondsPerDay = 86400.0;
+
+inline std::int64_t timerTick(double secondsSinceMidnight) {
+    return static_cast<std::int64_t>(std::floor(
+        std::fmod(secondsSinceMidnight, kJournalSecondsPerDay) * kJournalTicksPerSecond));
+}
+
+// A time inside the step, which the services cut back to the step itself.
+inline double tickSeconds(std::int64_t tick) {
+    return (static_cast<double>(tick) + 0.5) / kJournalTicksPerSecond;
+}
+
+// Sets the game's scan code latch to `latch` as a key event would.
+inline void applyLatch(Keyboard& keyboard, std::uint8_t latch) {
+    if (latch & scan::kReleased)
+        keyboard.release(latch & 0x7F);
+    else
+        keyboard.press(latch, "");
+}
+
+// Puts the game's mouse at a recorded state.
+inline void applyMouse(Mouse& mouse, int buttons, int x, int y) {
+    mouse.reset();
+    const MouseState centre = mouse.read();
+    mouse.moveBy(x - centre.x, y - centre.y);
+    mouse.setButtons(buttons);
+}
+
+}  // namespace korv

@@ -1,0 +1,85 @@
+#include "platform/replay_backend.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/fatal_error.h"
+#include "platform/journal_clock.h"
+
+namespace korv {
+
+ReplayBackend::ReplayBackend(const Journal& journal, Backend* display)
+    : events_(journal.events), gameVersion_(journal.gameVersion), display_(display) {}
+
+void ReplayBackend::leftThePath(const char* what) const {
+    throw FatalError("replay: at turn " + std::to_string(turns_) + " the game " + what +
+                     " where the recorded session did not: the journal belongs to other "
+                     "content or another version of the game (it was recorded by " +
+                     gameVersion_ + ")");
+}
+
+void ReplayBackend::apply(const JournalEvent& e, HostView& view) {
+    switch (e.kind) {
+        case 'k':
+            view.keyboard.type(static_cast<char>(e.value));
+            break;
+        case 'x':
+            view.keyboard.typeExtended(static_cast<std::uint8_t>(e.value));
+            break;
+        case 's':
+            applyLatch(view.keyboard, static_cast<std::uint8_t>(e.value));
+            break;
+        case 'm':
+            applyMouse(view.mouse, static_cast<int>(e.value), e.x, e.y);
+            break;
+        case 'q':
+            throw QuitRequest();
+        default:  // 'e': the game ends by itself from here on
+            break;
+    }
+}
+
+void ReplayBackend::turn(HostView& view, bool idle) {
+    ++turns_;
+    screen_ = &view.screen;
+    text_ = &view.text;
+    if (display_) {
+        HostView shown{view.screen, view.text, ignoredKeys_, ignoredMouse_};
+        display_->turn(shown, idle);
+    }
+    // The journal is used up: the recorded session ended here (or was cut off).
+    if (!next()) throw QuitRequest();
+    while (next() && next()->turn == turns_ && next()->kind != 't') apply(events_[next_++], view);
+    if (next() && next()->turn < turns_) leftThePath("did not read the timer");
+}
+
+double ReplayBackend::secondsSinceMidnight() {
+    const JournalEvent* e = next();
+    if (e && e->kind == 't' && e->turn == turns_) {
+        tick_ += e->value;
+        ++next_;
+        if (!timerSeen_) paceStart_ = std::chrono::steady_clock::now();
+        if (timerSeen_) paceTicks_ += e->value > 0 ? e->value : 1;
+        timerSeen_ = true;
+        if (display_) keepPace();
+    } else if (!timerSeen_) {
+        leftThePath("read the timer");
+    }
+    return tickSeconds(tick_);
+}
+
+void ReplayBackend::keepPace() {
+    using Clock = std::chrono::steady_clock;
+    const auto due =
+        paceStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                         static_cast<double>(paceTicks_) / kJournalTicksPerSecond));
+    HostView shown{*screen_, *text_, ignoredKeys_, ignoredMouse_};
+    for (auto now = Clock::now(); now < due; now = Clock::now()) {
+        // Short sleeps between display turns keep the window answering.
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(due - now, std::chrono::milliseconds(10)));
+        display_->turn(shown, true);
+    }
+}
+
+}  // namespace korv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/journal.h"
+
+namespace korv {
+
+// Plays a journal back into the game: on each turn the keys and mouse changes recorded for
+// it, on each timer read the recorded step. Without a display it runs as fast as it goes;
+// with one (a window) it shows the screens and keeps the recorded pace, and whatever the
+// player types there is ignored. The replay ends where the journal ends; a game that polls
+// at another moment than the recorded one has left the journal's path, which is a FatalError.
+class ReplayBackend : public Backend {
+  public:
+    ReplayBackend(const Journal& journal, Backend* display);
+
+    double secondsSinceMidnight() override;
+    void turn(HostView& view, bool idle) override;
+    void setMouseCaptured(bool captured) override {
+        if (display_) display_->setMouseCaptured(captured);
+    }
+
+  private:
+    const JournalEvent* next() const { return next_ < events_.size() ? &events_[next_] : nullptr; }
+    void apply(const JournalEvent& event, HostView& view);
+    [[noreturn]] void leftThePath(const char* what) const;
+    // Waits, showing the screen, until as much time has passed as in the recorded session.
+    void keepPace();
+
+    const std::vector<JournalEvent>& events_;
+    std::string gameVersion_;
+    Backend* display_;
+    std::size_t next_ = 0;
+    std::int64_t turns_ = 0;
+    std::int64_t tick_ = 0;
+    bool timerSeen_ = false;
+    // The pace: the host time at which the first recorded step was read, and the steps since
+    // (counted on through midnight, where the timer starts again from 0).
+    std::chrono::steady_clock::time_point paceStart_;
+    std::int64_t paceTicks_ = 0;
+    const Framebuffer* screen_ = nullptr;
+    const TextGrid* text_ = nullptr;
+    Keyboard ignoredKeys_;
+    Mouse ignoredMouse_;
+};
+
+}  // namespace korv
