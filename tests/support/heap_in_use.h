@@ -16,7 +16,8 @@
 #endif
 #endif
 #ifdef KORV_ASAN_HEAP
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (not every compiler ships its header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace korv::test {
