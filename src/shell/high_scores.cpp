@@ -1,6 +1,7 @@
 #include "shell/high_scores.h"
 
 #include "platform/cp866.h"
+#include "platform/fatal_error.h"
 #include "platform/number_text.h"
 #include "shell/backdrops.h"
 #include "shell/shell_screens.h"
@@ -20,10 +21,10 @@ void ensureScoreFile(FileChannels& files) {
     const long length = files.length(kChannel);
     files.close(kChannel);
     if (length >= kShortestUsableFile) return;
-    files.open(kChannel, kHighScoreFileName, FileMode::Output);
-    files.write(kChannel, "Morvelant:  1212", true);
-    files.write(kChannel, "Brum:       1202", true);
-    files.close(kChannel);
+    // Written whole and renamed over the short file, as every whole-file rewrite is.
+    if (const auto failure =
+            files.rewriteFile(kHighScoreFileName, "Morvelant:  1212\r\nBrum:       1202\r\n"))
+        throw FatalError(*failure);
 }
 
 // Reads the file's first lines into the tables, at least one.
