@@ -3,11 +3,8 @@
 // bytes, the loader must give a result code without reading outside the file (the file
 // channels would throw) or writing outside the screen.
 //
-//     cmake --preset fuzz -DKORVALIDY_SANITIZE=ON && cmake --build build-fuzz --target fuzz_pcx
-//     mkdir corpus && build-fuzz/fuzz/fuzz_pcx -runs=1000000 -max_len=8192 corpus
-//
-// (KORVALIDY_SANITIZE puts the platform underneath under the sanitizers as well; a corpus
-// seeded with the built pictures behind four position bytes gets deep quickly.)
+// fuzz/run.sh builds and runs it with the other targets, from the seeds in fuzz/corpus/fuzz_pcx/
+// (a built picture behind four position bytes, which gets deep quickly).
 
 #include <unistd.h>
 

@@ -5,63 +5,31 @@
 //   back as the same record;
 // - a longer one with fewer lines is a FatalError that names the slot.
 //
-//     cmake -S . -B build-fuzz-slot -DKORVALIDY_TESTS=OFF -DKORVALIDY_BENCHMARKS=OFF \
-//           -DKORVALIDY_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
-//     cmake --build build-fuzz-slot --target fuzz_slot
-//     mkdir slot-corpus && build-fuzz-slot/fuzz/fuzz_slot -max_len=1024 slot-corpus
-//
-// (A corpus seeded with a slot the game wrote gets past the length test at once.)
-
-#include <unistd.h>
+// fuzz/run.sh builds and runs it with the other targets, from the seeds in fuzz/corpus/fuzz_slot/
+// (a slot the game wrote, which gets past the length test at once).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "campaign/slot_format.h"
+#include "fuzz_bench.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
 
 namespace {
 
-struct Bench {
-    std::filesystem::path dir;
-    korv::FileChannels files;
+using namespace korv;
 
-    static std::filesystem::path makeDir() {
-        const auto base = std::filesystem::exists("/dev/shm")
-                              ? std::filesystem::path("/dev/shm")
-                              : std::filesystem::temp_directory_path();
-        auto dir = base / ("korv_fuzz_slot_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
-    Bench() : dir(makeDir()), files(dir) {}
-    ~Bench() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+struct Bench {
+    fuzz::ScratchDirectory dir{"fuzz_slot"};
+    FileChannels files{dir.path};
 };
 
-// How many lines the file layer reads from `bytes`: CR LF, a lone LF or a lone CR ends one,
-// and text after the last line end is a line of its own.
-int lineCount(std::string_view bytes) {
-    int lines = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++lines) {
-        while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') ++i;
-        if (i < bytes.size() && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        if (i < bytes.size()) ++i;
-    }
-    return lines;
-}
-
-std::array<std::int16_t, korv::kSlotLines> fields(const korv::PilotRecord& p) {
+std::array<std::int16_t, kSlotLines> fields(const PilotRecord& p) {
     return {p.battleNumber,
             p.money,
             p.freeSpace,
@@ -79,54 +47,35 @@ std::array<std::int16_t, korv::kSlotLines> fields(const korv::PilotRecord& p) {
             p.spreadMode};
 }
 
-void store(const std::filesystem::path& file, std::string_view bytes) {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) std::abort();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
-        std::abort();
-    if (std::fclose(out) != 0) std::abort();
-}
-
-std::string load(const std::filesystem::path& file) {
-    std::string bytes;
-    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-            bytes.append(buffer, n);
-        std::fclose(in);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Bench bench;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto file = bench.dir / "3";
-    store(file, bytes);
+    const auto file = bench.dir.path / "3";
+    fuzz::store(file, bytes);
 
-    std::optional<korv::PilotRecord> pilot;
+    std::optional<PilotRecord> pilot;
     bool fatal = false;
     try {
-        pilot = korv::readSlot(bench.files, "3");
-    } catch (const korv::FatalError& e) {
+        pilot = readSlot(bench.files, "3");
+    } catch (const FatalError& e) {
         fatal = true;
-        if (std::string_view(e.what()).find("\"3\"") == std::string_view::npos) std::abort();
+        KORV_FUZZ_EXPECT(std::string_view(e.what()).find("\"3\"") != std::string_view::npos);
     }
-    if (load(file) != bytes) std::abort();  // reading changes nothing
+    KORV_FUZZ_EXPECT(fuzz::load(file) == bytes);  // reading changes nothing
 
-    const bool empty = static_cast<long>(size) < korv::kShortestSlot;
-    const bool complete = lineCount(bytes) >= korv::kSlotLines;
-    if (empty && (pilot || fatal)) std::abort();
-    if (!empty && complete && !pilot) std::abort();
-    if (!empty && !complete && !fatal) std::abort();
+    const bool empty = static_cast<long>(size) < kShortestSlot;
+    const bool complete = fuzz::splitLines(bytes).size() >= kSlotLines;
+    KORV_FUZZ_EXPECT(!empty || (!pilot && !fatal));
+    KORV_FUZZ_EXPECT(empty || !complete || pilot);
+    KORV_FUZZ_EXPECT(empty || complete || fatal);
 
     if (pilot) {
-        const auto again = bench.dir / "4";
-        store(again, korv::slotText(*pilot));
-        const std::optional<korv::PilotRecord> back = korv::readSlot(bench.files, "4");
-        if (!back || fields(*back) != fields(*pilot)) std::abort();
+        const auto again = bench.dir.path / "4";
+        fuzz::store(again, slotText(*pilot));
+        const std::optional<PilotRecord> back = readSlot(bench.files, "4");
+        KORV_FUZZ_EXPECT(back && fields(*back) == fields(*pilot));
     }
     return 0;
 }

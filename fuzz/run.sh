@@ -55,7 +55,7 @@ for seeds in "$root"/fuzz/corpus/*/; do
     if [ "$status" = ok ] && [ "${runs:-0}" -lt "$inputs" ]; then status="FAULT (stopped early)"; fi
     if [ "$status" != ok ]; then
         faults=$((faults + 1))
-        artifact="$(ls "$build/fuzz-work/$target"-* 2>/dev/null | grep -v '\.log$' | head -n 1 || true)"
+        artifact="$(find "$build/fuzz-work" -maxdepth 1 -type f -name "$target-*" | head -n 1)"
         status="$status: see $log${artifact:+, input $artifact}"
     fi
     printf '%-17s %12s inputs %6d s  edges %5s  corpus %5s  %s\n' "$target" "${runs:-?}" \
