@@ -243,7 +243,11 @@ int run(const Options& o, const fs::path& program) {
     std::optional<Journal> replay;
     if (o.replay) replay = loadJournal(*o.replay);
     const fs::path dir = workingDirectory(o);
-    const fs::path content = findContentDirectory(program, KORVALIDY_CONTENT_FROM_BINARY);
+    fs::path content = findContentDirectory(program, KORVALIDY_CONTENT_FROM_BINARY);
+    // A replay in a directory of its own reads the content where the game would find it
+    // otherwise: a build tree or a copied game in the current directory.
+    if (o.replay && !o.dir && fs::is_regular_file(fs::current_path() / "td.dat"))
+        content = fs::current_path();
 
     // The journal's file outlives the recorder, which writes its last line when it goes.
     std::unique_ptr<std::FILE, FileCloser> journalFile;

@@ -13,8 +13,8 @@ ReplayBackend::ReplayBackend(const Journal& journal, Backend* display)
 
 void ReplayBackend::leftThePath(const char* what) const {
     throw FatalError("replay: at turn " + std::to_string(turns_) + " the game " + what +
-                     " where the recorded session did not: the journal belongs to other "
-                     "content or another version of the game (it was recorded by " +
+                     ": the journal belongs to other content or another version of the game "
+                     "(it was recorded by " +
                      gameVersion_ + ")");
 }
 
@@ -50,7 +50,8 @@ void ReplayBackend::turn(HostView& view, bool idle) {
     // The journal is used up: the recorded session ended here (or was cut off).
     if (!next()) throw QuitRequest();
     while (next() && next()->turn == turns_ && next()->kind != 't') apply(events_[next_++], view);
-    if (next() && next()->turn < turns_) leftThePath("did not read the timer");
+    if (next() && next()->turn < turns_)
+        leftThePath("did not read the timer where the recorded session did");
 }
 
 double ReplayBackend::secondsSinceMidnight() {
@@ -63,7 +64,7 @@ double ReplayBackend::secondsSinceMidnight() {
         timerSeen_ = true;
         if (display_) keepPace();
     } else if (!timerSeen_) {
-        leftThePath("read the timer");
+        leftThePath("read the timer where the recorded session did not");
     }
     return tickSeconds(tick_);
 }

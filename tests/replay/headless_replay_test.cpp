@@ -1,0 +1,200 @@
+// A headless session recorded with --record and played back with --replay takes exactly the
+// same path: the same last screen and text, the same files written, whatever the replay's
+// directory held before.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/run_game.h"
+#include "platform/cp866.h"
+
+namespace korv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Session {
+    const char* what;
+    std::vector<std::string> options;
+    const char* script;
+    const char* lastWords;  // on the last screen
+    friend void PrintTo(const Session& s, std::ostream* os) { *os << s.what; }
+};
+
+const std::vector<Session> kSessions = {
+    // The ship's moves and fire show on the last screen: the scan code latch replayed.
+    {"a practice battle flown and fired",
+     {"--battle", "1"},
+     R"(wait 14
+down Right
+wait 1
+up Right
+down Ctrl
+wait 3
+up Ctrl
+key 2
+down Left
+down Ctrl
+wait 2
+up Ctrl
+up Left
+wait 0.5
+)",
+     "Очки"},
+    // Typed lines and menu keys; the settings are written.
+    {"a battle given up, the settings and the records",
+     {"--battle", "1"},
+     R"(wait 14
+down Ctrl
+wait 2
+up Ctrl
+key Escape
+wait 2
+key Down 4
+key Enter
+wait 1
+type 300
+key Enter
+type 1
+key Enter
+wait 2
+key Down 3
+key Enter
+wait 1
+)",
+     "П о ч е т н ы е"},
+    // The top ship on the mouse.
+    {"a duel",
+     {},
+     R"(wait 14
+key Down 2
+key Enter
+wait 1
+type 50
+key Enter
+type 60
+key Enter
+type 4
+key Enter
+wait 2
+mouse -30 0
+wait 1
+mouse 2 0 1
+wait 1
+mouse 0 0 0
+mouse 0 0 2
+mouse 0 0 0
+mouse 0 0 1
+wait 2
+mouse 0 0 0
+wait 0.5
+)",
+     "Второй игрок"},
+};
+
+const std::vector<std::string> kChangeable = {
+    "setup.ini", "topscore.rec", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+std::string setupIni(int stars, int slowdown) {
+    return utf8ToCp866("Максимальное кол-во звезд:  " + std::to_string(stars) +
+                       "\r\nЗадержка:  " + std::to_string(slowdown) + "\r\n");
+}
+
+class HeadlessReplay : public ::testing::Test {
+  protected:
+    // Records `session` in `recorded_` and returns the journal's path.
+    fs::path record(const Session& session) {
+        recorded_.write("setup.ini", setupIni(600, 1));
+        std::vector<std::string> options = session.options;
+        options.insert(options.end(), {"--record", "journal.txt", "--last-shot", "last.png"});
+        const GameRun run = recorded_.run(session.script, options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return recorded_.path() / "journal.txt";
+    }
+    GameRun replay(const fs::path& journal) {
+        return replayed_.runProgram({"--headless", "--dir", ".", "--replay", journal.string(),
+                                     "--last-text", "last.txt", "--last-shot", "last.png"});
+    }
+
+    GameDir recorded_;
+    GameDir replayed_;
+};
+
+class EverySession : public HeadlessReplay, public ::testing::WithParamInterface<Session> {};
+
+TEST_P(EverySession, EndsOnTheSameScreenWithTheSameFiles) {
+    const fs::path journal = record(GetParam());
+    // The replay's directory starts out different; the journal's head sets it right.
+    replayed_.write("setup.ini", "junk");
+    replayed_.write("7", "a slot the recorded session did not have");
+    const GameRun run = replay(journal);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lastText, recorded_.read("last.txt"));
+    EXPECT_NE(run.lastText.find(GetParam().lastWords), std::string::npos) << run.lastText;
+    EXPECT_EQ(replayed_.read("last.png"), recorded_.read("last.png"));
+    for (const std::string& name : kChangeable) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(replayed_.exists(name), recorded_.exists(name));
+        EXPECT_EQ(replayed_.read(name), recorded_.read(name));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, EverySession, ::testing::ValuesIn(kSessions),
+                         [](const auto& info) { return "session" + std::to_string(info.index); });
+
+TEST_F(HeadlessReplay, WithoutADirectoryLeavesTheCurrentOneAlone) {
+    const fs::path journal = record(kSessions[1]);
+    EXPECT_NE(recorded_.read("setup.ini").find(" 300 "), std::string::npos);
+    replayed_.write("setup.ini", "mine");
+    const GameRun run = replayed_.runProgram(
+        {"--headless", "--replay", journal.string(), "--last-text", "last.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lastText, recorded_.read("last.txt"));
+    EXPECT_EQ(replayed_.read("setup.ini"), "mine");
+    EXPECT_FALSE(replayed_.exists("topscore.rec"));
+    const auto at = run.err.find("replaying in ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    std::string dir = run.err.substr(at + 13);
+    dir = dir.substr(0, dir.find('\n'));
+    EXPECT_EQ(readFile(fs::path(dir) / "setup.ini"), recorded_.read("setup.ini"));
+    fs::remove_all(dir);
+}
+
+// A journal that does not fit the game ends the replay with a message instead of showing a
+// session that never was.
+TEST_F(HeadlessReplay, AJournalThatDoesNotFitIsAFatalError) {
+    const std::string journal = readFile(record(kSessions[1]));
+    // A timer step on the records screen, which waits for a key without reading the timer.
+    const auto lastLine = journal.rfind('\n', journal.size() - 2) + 1;
+    ASSERT_TRUE(journal.ends_with(" q\n"));
+    const std::string stepAtTheEnd = journal.substr(0, lastLine) +
+                                     journal.substr(lastLine, journal.size() - lastLine - 3) +
+                                     " t 1\n0 q\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"not a journal", "wait 3\n", "journal.txt:1: not a journal"},
+        {"another version", "korvalidy journal 2\n", "journal.txt:1: journal version 2"},
+        {"a bad event", "korvalidy journal 1\n1 t 786240\n3 z\n", "journal.txt:3: unknown event"},
+        {"a bad mouse", "korvalidy journal 1\n1 m 1 700 0\n", "journal.txt:2:"},
+        {"bad hex", "korvalidy journal 1\nfile setup.ini 4x\n", "journal.txt:2:"},
+        {"a step the game does not read", stepAtTheEnd,
+         "the game did not read the timer where the recorded session did"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        replayed_.write("journal.txt", c.text);
+        const GameRun run = replay(replayed_.path() / "journal.txt");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace korv::test
