@@ -130,6 +130,7 @@ class JournalReader {
         };
         switch (e.kind) {
             case 't':
+            case 'p':
                 arguments(1);
                 e.value = number(w[2], -2'000'000, 2'000'000);
                 break;
@@ -227,6 +228,7 @@ std::string formatJournalEvent(const JournalEvent& e, std::int64_t previousTurn)
             break;
         }
         case 't':
+        case 'p':
         case 'x':
         case 's':
             out += " " + std::to_string(e.value);

@@ -21,15 +21,17 @@ class FileChannels;
 //     nofile topscore.rec          a changeable file the session did not find
 //     TURNS KIND ...               an event, TURNS backend turns after the previous one
 //
-// Event kinds: `t D` the timer moved on by D steps of 1/18.2 s (the first one counts from
-// midnight); `k HH` a typed character (CP866, hex); `x N` an extended key with scan code N;
-// `s N` the scan code latch became N; `m B X Y` the mouse now has buttons B at (X, Y); `q`
-// the host asked to quit; `e` the game ended by itself.
+// Event kinds: `t D` the game read the timer, which had moved on by D steps of 1/18.2 s since
+// the last `t` or `p` line (the first one counts from midnight); `p D` the same for the host's
+// timer before a key or mouse event, which the game does not see and a replay in a window
+// uses to keep the recorded pace; `k HH` a typed character (CP866, hex); `x N` an extended key with
+// scan code N; `s N` the scan code latch became N; `m B X Y` the mouse now has buttons B at (X, Y);
+// `q` the host asked to quit; `e` the game ended by itself.
 inline constexpr int kJournalVersion = 1;
 
 struct JournalEvent {
     std::int64_t turn = 0;  // backend turns since the start
-    char kind = 0;          // t k x s m q e
+    char kind = 0;          // t p k x s m q e
     std::int64_t value = 0;
     int x = 0, y = 0;  // mouse
 };

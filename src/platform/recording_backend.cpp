@@ -42,6 +42,7 @@ void RecordingBackend::turn(HostView& view, bool idle) {
         inner_.turn(recorded, idle);
     } catch (const QuitRequest&) {
         forward(view, before);
+        notePace(view);  // a replay in a window ends when the recorded session did
         write({turns_, 'q'});
         ended_ = true;
         throw;
@@ -49,7 +50,18 @@ void RecordingBackend::turn(HostView& view, bool idle) {
     forward(view, before);
 }
 
+void RecordingBackend::notePace(HostView&) {
+    const std::int64_t tick = timerTick(inner_.secondsSinceMidnight());
+    if (tick == tick_) return;
+    write({turns_, 'p', tick - tick_.value_or(0)});
+    tick_ = tick;
+}
+
 void RecordingBackend::forward(HostView& view, const MouseState& before) {
+    const MouseState after = view.mouse.read();
+    const bool moved =
+        after.buttons != before.buttons || after.x != before.x || after.y != before.y;
+    if (keys_.keyWaiting() || keys_.scanCode() != latch_ || moved) notePace(view);
     for (std::string key = keys_.readKey(); !key.empty(); key = keys_.readKey()) {
         if (key.size() == 2) {
             const auto scanCode = static_cast<std::uint8_t>(key[1]);
@@ -67,9 +79,7 @@ void RecordingBackend::forward(HostView& view, const MouseState& before) {
         applyLatch(view.keyboard, latch_);
         write({turns_, 's', latch_});
     }
-    const MouseState after = view.mouse.read();
-    if (after.buttons != before.buttons || after.x != before.x || after.y != before.y)
-        write({turns_, 'm', after.buttons, after.x, after.y});
+    if (moved) write({turns_, 'm', after.buttons, after.x, after.y});
 }
 
 }  // namespace korv

@@ -29,6 +29,8 @@ class RecordingBackend : public Backend {
     // every change the game will see.
     void forward(HostView& view, const MouseState& before);
     void write(const JournalEvent& event);
+    // Notes the host's timer step before an event, for a replay at the recorded pace.
+    void notePace(HostView& view);
 
     Backend& inner_;
     std::FILE* out_;
@@ -36,7 +38,7 @@ class RecordingBackend : public Backend {
     std::uint8_t latch_ = 0;
     std::int64_t turns_ = 0;
     std::int64_t lastLineTurn_ = 0;
-    std::optional<std::int64_t> tick_;
+    std::optional<std::int64_t> tick_;  // the last step written, by a `t` or a `p` line
     bool ended_ = false;
 };
 

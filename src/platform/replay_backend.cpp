@@ -32,6 +32,9 @@ void ReplayBackend::apply(const JournalEvent& e, HostView& view) {
         case 'm':
             applyMouse(view.mouse, static_cast<int>(e.value), e.x, e.y);
             break;
+        case 'p':
+            advance(e.value);
+            break;
         case 'q':
             throw QuitRequest();
         default:  // 'e': the game ends by itself from here on
@@ -39,14 +42,11 @@ void ReplayBackend::apply(const JournalEvent& e, HostView& view) {
     }
 }
 
-void ReplayBackend::turn(HostView& view, bool idle) {
+void ReplayBackend::turn(HostView& view, bool) {
     ++turns_;
     screen_ = &view.screen;
     text_ = &view.text;
-    if (display_) {
-        HostView shown{view.screen, view.text, ignoredKeys_, ignoredMouse_};
-        display_->turn(shown, idle);
-    }
+    showScreen(false);
     // The journal is used up: the recorded session ended here (or was cut off).
     if (!next()) throw QuitRequest();
     while (next() && next()->turn == turns_ && next()->kind != 't') apply(events_[next_++], view);
@@ -57,16 +57,35 @@ void ReplayBackend::turn(HostView& view, bool idle) {
 double ReplayBackend::secondsSinceMidnight() {
     const JournalEvent* e = next();
     if (e && e->kind == 't' && e->turn == turns_) {
-        tick_ += e->value;
         ++next_;
-        if (!timerSeen_) paceStart_ = std::chrono::steady_clock::now();
-        if (timerSeen_) paceTicks_ += e->value > 0 ? e->value : 1;
+        advance(e->value);
         timerSeen_ = true;
-        if (display_) keepPace();
     } else if (!timerSeen_) {
         leftThePath("read the timer where the recorded session did not");
     }
     return tickSeconds(tick_);
+}
+
+void ReplayBackend::advance(std::int64_t steps) {
+    tick_ += steps;
+    if (!paceStarted_) {
+        paceStart_ = std::chrono::steady_clock::now();
+        paceStarted_ = true;
+    } else {
+        paceTicks_ += steps > 0 ? steps : 1;  // midnight: the timer starts again from 0
+    }
+    if (display_) keepPace();
+}
+
+void ReplayBackend::showScreen(bool force) {
+    if (!display_) return;
+    // The game polls far more often than a window needs a turn; the pace comes from the
+    // journal, so the window never sleeps on the game's idleness.
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastShown_ < kDisplayInterval) return;
+    lastShown_ = now;
+    HostView shown{*screen_, *text_, ignoredKeys_, ignoredMouse_};
+    display_->turn(shown, false);
 }
 
 void ReplayBackend::keepPace() {
@@ -74,12 +93,10 @@ void ReplayBackend::keepPace() {
     const auto due =
         paceStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                          static_cast<double>(paceTicks_) / kJournalTicksPerSecond));
-    HostView shown{*screen_, *text_, ignoredKeys_, ignoredMouse_};
     for (auto now = Clock::now(); now < due; now = Clock::now()) {
         // Short sleeps between display turns keep the window answering.
-        std::this_thread::sleep_for(
-            std::min<Clock::duration>(due - now, std::chrono::milliseconds(10)));
-        display_->turn(shown, true);
+        std::this_thread::sleep_for(std::min<Clock::duration>(due - now, kDisplayInterval));
+        showScreen(true);
     }
 }
 

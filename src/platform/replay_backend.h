@@ -28,8 +28,14 @@ class ReplayBackend : public Backend {
     const JournalEvent* next() const { return next_ < events_.size() ? &events_[next_] : nullptr; }
     void apply(const JournalEvent& event, HostView& view);
     [[noreturn]] void leftThePath(const char* what) const;
+    // The journal's timer moved on by `steps`; in a window, waits for it.
+    void advance(std::int64_t steps);
     // Waits, showing the screen, until as much time has passed as in the recorded session.
     void keepPace();
+    // A display turn, at most every kDisplayInterval unless `force`d.
+    void showScreen(bool force);
+
+    static constexpr std::chrono::milliseconds kDisplayInterval{5};
 
     const std::vector<JournalEvent>& events_;
     std::string gameVersion_;
@@ -38,6 +44,8 @@ class ReplayBackend : public Backend {
     std::int64_t turns_ = 0;
     std::int64_t tick_ = 0;
     bool timerSeen_ = false;
+    bool paceStarted_ = false;
+    std::chrono::steady_clock::time_point lastShown_;
     // The pace: the host time at which the first recorded step was read, and the steps since
     // (counted on through midnight, where the timer starts again from 0).
     std::chrono::steady_clock::time_point paceStart_;

@@ -163,6 +163,22 @@ TEST_F(HeadlessReplay, WithoutADirectoryLeavesTheCurrentOneAlone) {
     fs::remove_all(dir);
 }
 
+// In a window the replay keeps the recorded pace (a short session, without frame pacing, so
+// the banner takes no time) and ends on the same screen; the window's own input is ignored.
+TEST_F(HeadlessReplay, InAWindowEndsOnTheSameScreen) {
+    recorded_.write("setup.ini", setupIni(750, 0));
+    const GameRun recording =
+        recorded_.run("wait 2.5\ndown Right\ndown Ctrl\nwait 0.5\n",
+                      {"--battle", "2", "--record", "journal.txt", "--last-shot", "last.png"});
+    ASSERT_EQ(recording.status, 0) << recording.err;
+    const GameRun run =
+        replayed_.runProgram({"--dir", ".", "--replay", (recorded_.path() / "journal.txt").string(),
+                              "--last-shot", "last.png"},
+                             "SDL_VIDEODRIVER=offscreen");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(replayed_.read("last.png"), recorded_.read("last.png"));
+}
+
 // A journal that does not fit the game ends the replay with a message instead of showing a
 // session that never was.
 TEST_F(HeadlessReplay, AJournalThatDoesNotFitIsAFatalError) {
