@@ -4,7 +4,7 @@ set(CPACK_PACKAGE_NAME korvalidy)
 set(CPACK_PACKAGE_VENDOR "The Korvalidy developers")
 set(CPACK_PACKAGE_CONTACT "The Korvalidy developers <korvalidy@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-screen arcade space shooter")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "A single-screen arcade space shooter with Russian texts: a campaign of five battles\n"
     "with an HQ, a pirate shop and save slots, or a duel of two players on one screen.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
