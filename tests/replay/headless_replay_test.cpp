@@ -179,6 +179,26 @@ TEST_F(HeadlessReplay, InAWindowEndsOnTheSameScreen) {
     EXPECT_EQ(replayed_.read("last.png"), recorded_.read("last.png"));
 }
 
+TEST_F(HeadlessReplay, OptionsThatDoNotGoWithAReplayAreRefused) {
+    replayed_.write("journal.txt", "korvalidy journal 1\n");
+    for (const std::vector<std::string>& extra :
+         std::vector<std::vector<std::string>>{{"--script", "s.txt"},
+                                               {"--battle", "2"},
+                                               {"--record", "again.txt"},
+                                               {"--clock", "100"}}) {
+        std::vector<std::string> args = {"--headless", "--replay", "journal.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        SCOPED_TRACE(extra[0]);
+        const GameRun run = replayed_.runProgram(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("--replay"), std::string::npos) << run.err;
+    }
+    const GameRun run = replayed_.run("", {"--record", "no/such/dir/journal.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("--record: cannot write no/such/dir/journal.txt"), std::string::npos)
+        << run.err;
+}
+
 // A journal that does not fit the game ends the replay with a message instead of showing a
 // session that never was.
 TEST_F(HeadlessReplay, AJournalThatDoesNotFitIsAFatalError) {
