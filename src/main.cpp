@@ -98,9 +98,12 @@ bool isUtf8(std::string_view s) {
 }
 
 // Messages may carry a file name in the game's own code page; the terminal wants UTF-8.
+std::string utf8Message(std::string_view message) {
+    return isUtf8(message) ? std::string(message) : cp866ToUtf8(message);
+}
+
 void printError(std::string_view message) {
-    const std::string text = isUtf8(message) ? std::string(message) : cp866ToUtf8(message);
-    std::fprintf(stderr, "korvalidy: %s\n", text.c_str());
+    std::fprintf(stderr, "korvalidy: %s\n", utf8Message(message).c_str());
 }
 
 int wholeNumber(std::string_view option, std::string_view value, int min, int max) {
@@ -286,6 +289,7 @@ int run(const Options& o, const fs::path& program) {
     std::unique_ptr<ScriptInput> script;
 
     int status = 0;
+    std::optional<std::string> fatal;
     try {
         // A headless run without a script has no input to wait for: it is an empty script,
         // which ends the run at the game's first poll instead of spinning for ever.
@@ -302,11 +306,18 @@ int run(const Options& o, const fs::path& program) {
     } catch (const FatalError& e) {
         printError(e.what());
         status = kExitFatal;
+        fatal = utf8Message(e.what());
     } catch (const std::exception& e) {
         printError(std::string("internal error: ") + e.what());
         status = kExitFatal;
+        fatal = utf8Message(std::string("internal error: ") + e.what());
     }
     const int dumpStatus = writeLastDumps(o, *services);
+    if (fatal) {
+        HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),
+                      services->mouse()};
+        backend.showFatalError(view, *fatal);
+    }
     return status != 0 ? status : dumpStatus;
 }
 

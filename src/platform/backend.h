@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -30,6 +32,11 @@ class Backend {
     virtual void turn(HostView& view, bool idle) = 0;
     // The duel steers a ship with the mouse; a window captures the pointer meanwhile.
     virtual void setMouseCaptured(bool /*captured*/) {}
+    // A window shows drawings made between polls through this; a headless run has none.
+    virtual DrawWatch* drawWatch() { return nullptr; }
+    // After a fatal error (`message` in UTF-8) a window keeps the last screen on view until
+    // the player presses a key or closes it; a headless run ends at once.
+    virtual void showFatalError(HostView& /*view*/, std::string_view /*message*/) {}
 };
 
 }  // namespace korv

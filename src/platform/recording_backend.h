@@ -23,6 +23,10 @@ class RecordingBackend : public Backend {
     double secondsSinceMidnight() override;
     void turn(HostView& view, bool idle) override;
     void setMouseCaptured(bool captured) override { inner_.setMouseCaptured(captured); }
+    DrawWatch* drawWatch() override { return inner_.drawWatch(); }
+    void showFatalError(HostView& view, std::string_view message) override {
+        inner_.showFatalError(view, message);
+    }
 
   private:
     // Hands what the backend typed into the recorder's keyboard on to the game's, and notes

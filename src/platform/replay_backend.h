@@ -23,6 +23,10 @@ class ReplayBackend : public Backend {
     void setMouseCaptured(bool captured) override {
         if (display_) display_->setMouseCaptured(captured);
     }
+    DrawWatch* drawWatch() override { return display_ ? display_->drawWatch() : nullptr; }
+    void showFatalError(HostView& view, std::string_view message) override {
+        if (display_) display_->showFatalError(view, message);
+    }
 
   private:
     const JournalEvent* next() const { return next_ < events_.size() ? &events_[next_] : nullptr; }

@@ -17,7 +17,9 @@ constexpr std::size_t kMaxInputLength = 255;
 }  // namespace
 
 ScreenServices::ScreenServices(Backend& backend, std::filesystem::path workingDirectory)
-    : backend_(backend), files_(std::move(workingDirectory)) {}
+    : backend_(backend), files_(std::move(workingDirectory)) {
+    fb_.watch = backend.drawWatch();
+}
 
 void ScreenServices::poll() {
     const bool typed = keyboard_.takeActivity();
@@ -41,7 +43,7 @@ void ScreenServices::setMode() {
 
 void ScreenServices::clearScreen() {
     fb_.pixels.fill(0);
-    ++fb_.generation;
+    fb_.changedAll();
     text_.home();
 }
 
@@ -57,7 +59,8 @@ void ScreenServices::setPalette(int entry, int red, int green, int blue) {
     if (entry < 0 || entry > 255) return;
     const auto level = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 63)); };
     fb_.palette[entry] = {level(red), level(green), level(blue)};
-    ++fb_.generation;
+    // Every pixel of that colour changes on the screen.
+    fb_.changedAll();
 }
 
 // --- Keyboard -----------------------------------------------------------------------------

@@ -39,19 +39,19 @@ void SpriteBuffer::capture(const Framebuffer& fb, int x1, int y1, int x2, int y2
 }
 
 void SpriteBuffer::putXor(Framebuffer& fb, int x, int y) const {
-    ++fb.generation;
     // The part of the sprite that lands on the screen; the rest is simply not drawn.
     const int left = std::max(0, -x);
     const int top = std::max(0, -y);
     const int right = std::min(width_, kScreenWidth - x);     // exclusive
     const int bottom = std::min(height_, kScreenHeight - y);  // exclusive
-    if (left >= right || top >= bottom) return;
+    if (left >= right || top >= bottom) return fb.drawn();
+    fb.dirty.mark(x + left, y + top, x + right - 1, y + bottom - 1);
     if (width_ == 1) {
         // The beams: one pixel a row, where the row loop's set-up would cost more than the work.
         const std::uint8_t* src = pixels_.data();
         std::uint8_t* dst = fb.pixels.data() + x;
         for (int row = top; row < bottom; ++row) dst[(y + row) * kScreenWidth] ^= src[row];
-        return;
+        return fb.drawn();
     }
     for (int row = top; row < bottom; ++row) {
         const std::uint8_t* src = pixels_.data() + static_cast<std::size_t>(row) * width_ + left;
@@ -59,6 +59,7 @@ void SpriteBuffer::putXor(Framebuffer& fb, int x, int y) const {
             fb.pixels.data() + static_cast<std::size_t>(y + row) * kScreenWidth + (x + left);
         xorRow(dst, src, right - left);
     }
+    fb.drawn();
 }
 
 }  // namespace korv

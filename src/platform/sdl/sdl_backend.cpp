@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,6 +18,7 @@
 #include "platform/sdl/host_clock.h"
 #include "platform/sdl/sdl_key_map.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/sdl/x11_window.h"
 
 namespace korv {
 
@@ -33,21 +37,44 @@ constexpr auto kLongestIdleSleep = 60ms;
 constexpr auto kLongestBlindSleep = 10ms;
 // A busy game gets its host events taken at most this often, keeping its polls cheap.
 constexpr auto kPumpInterval = 1ms;
-// A game that never waits has its picture shown once a change is this old.
+// A game that never waits has its picture shown once a change is this old; a game that
+// draws without polling (start-up's loading screen), once its last poll is this old.
 constexpr auto kBusyPresentDelay = 4ms;
+// How often a fatal error's screen looks for the key that ends it.
+constexpr auto kFatalErrorPoll = 20ms;
 
 double timerStep(double seconds) {
     return std::floor(seconds * kTimerStepsPerSecond);
 }
 
-// Whether the video driver can sleep until an event comes; SDL polls the others.
-bool driverWaitsForEvents() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) return false;
-    for (const char* waits : {"x11", "wayland", "windows", "cocoa"})
-        if (SDL_strcmp(driver, waits) == 0) return true;
-    return false;
-}
+// Sets a DrawWatch's flag at the display's pace, from a thread of its own.
+class DisplayPace {
+  public:
+    DisplayPace(DrawWatch& watch, std::chrono::nanoseconds period)
+        : thread_([this, &watch, period] {
+              std::unique_lock lock(mutex_);
+              while (!stop_) {
+                  if (wake_.wait_for(lock, period, [this] { return stop_; })) break;
+                  watch.due.store(true, std::memory_order_relaxed);
+              }
+          }) {}
+    DisplayPace(const DisplayPace&) = delete;
+    DisplayPace& operator=(const DisplayPace&) = delete;
+    ~DisplayPace() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 // Ends SDL once everything made with it is gone.
 struct SdlSession {
@@ -57,7 +84,7 @@ struct SdlSession {
     ~SdlSession() { SDL_Quit(); }
 };
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public Backend, private DrawWatch {
   public:
     explicit SdlBackend(const WindowOptions& options)
         : video_(options.fullscreen, options.scale),
@@ -71,12 +98,14 @@ class SdlBackend final : public Backend {
         SDL_StartTextInput();
         // Pointer motion matters only while captured; uncaptured it would only wake idle turns.
         SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-        eventWaitSleeps_ = driverWaitsForEvents();
+        eventWaitSleeps_ = x11WaitForInput(video_.window(), 0);
         // Slightly under the display's period, so that presents never miss a vertical blank.
         presentInterval_ = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(1.0 / video_.refreshRate()) - 500us);
+        pace_.emplace(static_cast<DrawWatch&>(*this), presentInterval_);
     }
     ~SdlBackend() override {
+        pace_.reset();
         SDL_SetRelativeMouseMode(SDL_FALSE);
         SDL_StopTextInput();
     }
@@ -87,8 +116,11 @@ class SdlBackend final : public Backend {
         captureWanted_ = captured;
         applyCapture();
     }
+    DrawWatch* drawWatch() override { return this; }
+    void showFatalError(HostView& view, std::string_view message) override;
 
   private:
+    void drawnWhileDue(const Framebuffer& fb) override;
     // Takes every waiting host event; true when one of them was input for the game.
     bool pumpEvents(HostView& view);
     bool handle(const SDL_Event& e, HostView& view);
@@ -113,6 +145,7 @@ class SdlBackend final : public Backend {
     Clock::time_point changedSince_{};  // when the picture first differed from the shown one
     bool changeSeen_ = false;
     Clock::time_point lastPump_{};
+    Clock::time_point lastTurn_{};
     std::uint64_t presentedGeneration_ = ~std::uint64_t{0};
     bool exposed_ = true;
     bool textBlocked_ = false;  // the last key went down with Ctrl or Alt held
@@ -123,6 +156,7 @@ class SdlBackend final : public Backend {
     bool buttonsChanged_ = false;
     double stepAtLastTurn_ = -1;  // the timer step when the game last got control back
     bool eventWaitSleeps_ = false;
+    std::optional<DisplayPace> pace_;
 };
 
 void SdlBackend::turn(HostView& view, bool idle) {
@@ -139,6 +173,52 @@ void SdlBackend::turn(HostView& view, bool idle) {
     presentIfDue(view.screen, now, idle);
     if (idle && !input) sleepIdle(view, now);
     stepAtLastTurn_ = timerStep(clock_.secondsSinceMidnight());
+    lastTurn_ = Clock::now();
+    due.store(false, std::memory_order_relaxed);
+}
+
+void SdlBackend::drawnWhileDue(const Framebuffer& fb) {
+    due.store(false, std::memory_order_relaxed);
+    const Clock::time_point now = Clock::now();
+    // A game that polls has its picture shown by its turns, whole, once it waits.
+    if (now - lastTurn_ < kBusyPresentDelay) return;
+    if (!presentPending(fb) || now - lastPresent_ < presentInterval_) return;
+    video_.present(fb, exposed_);
+    presentedGeneration_ = fb.generation;
+    exposed_ = false;
+    lastPresent_ = now;
+    changeSeen_ = false;
+}
+
+void SdlBackend::showFatalError(HostView& view, std::string_view message) {
+    video_.setTitle("Корвалиды: " + std::string(message));
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    // Keys pressed before the error do not end it: only a key pressed on its screen does.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    video_.present(view.screen, true);
+    for (;;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) return;
+            if (e.type == SDL_WINDOWEVENT) {
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+                video_.present(view.screen, true);  // exposed, resized, shown again
+            }
+            if (e.type != SDL_KEYDOWN || e.key.repeat) continue;
+            const SDL_Keysym& k = e.key.keysym;
+            if (k.scancode == SDL_SCANCODE_F12) {
+                saveScreenshot(view.screen);
+            } else if ((k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) &&
+                       (k.mod & KMOD_ALT)) {
+                video_.toggleFullscreen();
+            } else if (pcKeyOf(k).scanCode != 0) {
+                return;
+            }
+        }
+        if (!x11WaitForInput(video_.window(), static_cast<int>(kFatalErrorPoll.count())))
+            std::this_thread::sleep_for(kFatalErrorPoll);
+    }
 }
 
 bool SdlBackend::pumpEvents(HostView& view) {
@@ -250,7 +330,7 @@ void SdlBackend::presentIfDue(const Framebuffer& fb, Clock::time_point now, bool
     // A game still drawing (a battle frame between its polls) is shown once it waits, whole;
     // one that never waits (no frame pacing) is shown when its picture has aged a little.
     if (!idle && now - changedSince_ < kBusyPresentDelay) return;
-    video_.present(fb);
+    video_.present(fb, exposed_);
     presentedGeneration_ = fb.generation;
     exposed_ = false;
     lastPresent_ = now;
@@ -270,18 +350,17 @@ void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
     Clock::time_point wake = now + std::min<Clock::duration>(longest, untilStep);
     if (presentPending(view.screen)) wake = std::min(wake, lastPresent_ + presentInterval_);
 
-    // The coarse part waits for a host event in whole milliseconds, stopping short of the
-    // wake-up time; the rest is a plain sleep, so a waiting game sees the next timer step
-    // within a fraction of a millisecond. Drivers that cannot wait for events would make
-    // that wait a poll every millisecond: there the whole time is a plain sleep.
-    const auto coarse = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
-    if (eventWaitSleeps_ && coarse >= 2ms) {
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(coarse.count() - 1))) {
-            handle(e, view);
-            pumpEvents(view);
-            return;
-        }
+    // The coarse part waits for input on the X connection in whole milliseconds, stopping
+    // short of the wake-up time; the rest is a plain sleep, so a waiting game sees the next
+    // timer step within a fraction of a millisecond. Elsewhere the whole time is a plain
+    // sleep (SDL's own wait would poll every millisecond, and on X11 it wakes itself in a
+    // way that can end the program when the window is closed).
+    while (eventWaitSleeps_) {
+        const auto coarse =
+            std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
+        if (coarse < 2ms) break;
+        x11WaitForInput(video_.window(), static_cast<int>(coarse.count() - 1));
+        if (pumpEvents(view)) return;
     }
     std::this_thread::sleep_until(wake);
 }

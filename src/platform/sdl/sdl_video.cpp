@@ -6,6 +6,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/png_writer.h"
+#include "platform/sdl/x11_window.h"
 
 namespace korv {
 
@@ -56,7 +57,58 @@ bool invisibleDriverNotAskedFor() {
     return !asked || SDL_strstr(asked, driver) == nullptr;
 }
 
+// Copies the rectangle `r` of the picture (picture pixels) into a 32-bit surface whose
+// picture lies at `pic`, `scale` window pixels to a picture pixel.
+void scaleInto(SDL_Surface* s, const Framebuffer& fb, const std::array<Uint32, 256>& colours,
+               const SDL_Rect& pic, int scale, const SDL_Rect& r) {
+    auto* base = static_cast<std::uint8_t*>(s->pixels);
+    const std::size_t rowBytes = static_cast<std::size_t>(r.w) * scale * sizeof(Uint32);
+    const int left = pic.x + r.x * scale;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        std::uint8_t* first = base + static_cast<std::ptrdiff_t>(pic.y + y * scale) * s->pitch;
+        auto* out = reinterpret_cast<Uint32*>(first) + left;
+        const std::uint8_t* in = fb.pixels.data() + y * kScreenWidth + r.x;
+        if (scale == 1) {
+            for (int x = 0; x < r.w; ++x) out[x] = colours[in[x]];
+            continue;
+        }
+        for (int x = 0; x < r.w; ++x, out += scale) {
+            const Uint32 c = colours[in[x]];
+            for (int k = 0; k < scale; ++k) out[k] = c;
+        }
+        // The other window rows of this picture row are the same.
+        const std::uint8_t* row = first + left * sizeof(Uint32);
+        for (int k = 1; k < scale; ++k)
+            std::memcpy(first + static_cast<std::ptrdiff_t>(k) * s->pitch + left * sizeof(Uint32),
+                        row, rowBytes);
+    }
+}
+
+// A window smaller than the picture: each window pixel shows the picture pixel it falls on.
+void shrinkInto(SDL_Surface* s, const Framebuffer& fb, const std::array<Uint32, 256>& colours,
+                const SDL_Rect& pic) {
+    auto* base = static_cast<std::uint8_t*>(s->pixels);
+    for (int dy = 0; dy < pic.h; ++dy) {
+        auto* out =
+            reinterpret_cast<Uint32*>(base + static_cast<std::ptrdiff_t>(pic.y + dy) * s->pitch) +
+            pic.x;
+        const std::uint8_t* in = fb.pixels.data() + (dy * kScreenHeight / pic.h) * kScreenWidth;
+        for (int dx = 0; dx < pic.w; ++dx) out[dx] = colours[in[dx * kScreenWidth / pic.w]];
+    }
+}
+
 }  // namespace
+
+SDL_Rect pictureRectIn(int w, int h) {
+    if (w <= 0 || h <= 0) return {0, 0, 0, 0};
+    const int scale = std::min(w / kScreenWidth, h / kScreenHeight);
+    int pw = kScreenWidth * scale, ph = kScreenHeight * scale;
+    if (scale == 0) {  // a window smaller than the picture: shrink it, keeping its shape
+        pw = std::min(w, h * kScreenWidth / kScreenHeight);
+        ph = pw * kScreenHeight / kScreenWidth;
+    }
+    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
 
 SdlVideo::SdlVideo(bool fullscreen, int scale) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen(sdlError("no video"));
@@ -79,16 +131,25 @@ SdlVideo::SdlVideo(bool fullscreen, int scale) {
 }
 
 void SdlVideo::createRenderer() {
-    // Vsync where the driver allows it; some refuse, and the backend caps the rate itself.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glRendersOnTheCpu(renderer_)) {
-        SDL_DestroyRenderer(renderer_);
-        // Straight to the window, without a GL surface behind the software renderer.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!asked || SDL_strcasecmp(asked, "software") != 0) {
+        // Vsync where the driver allows it; some refuse, and the backend caps the rate itself.
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer_ && !asked && glRendersOnTheCpu(renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+    }
+    if (!renderer_) {
+        // Straight to the window, without a GL surface behind it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface && surface->format->BytesPerPixel == 4) return;
+        // A surface of another depth: SDL's software renderer converts to it.
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -99,7 +160,8 @@ void SdlVideo::createRenderer() {
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
-    if (!texture_) {
+    argbFormat_ = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    if (!texture_ || !argbFormat_) {
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -108,8 +170,9 @@ void SdlVideo::createRenderer() {
 }
 
 SdlVideo::~SdlVideo() {
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    if (argbFormat_) SDL_FreeFormat(argbFormat_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -127,39 +190,129 @@ void SdlVideo::toggleFullscreen() {
     SDL_SetWindowFullscreen(window_, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-SDL_Rect SdlVideo::pictureRect() const {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0)
-        return {0, 0, kScreenWidth, kScreenHeight};
-    const int scale = std::min(w / kScreenWidth, h / kScreenHeight);
-    int pw = kScreenWidth * scale, ph = kScreenHeight * scale;
-    if (scale == 0) {  // a window smaller than the picture: shrink it, keeping its shape
-        pw = std::min(w, h * kScreenWidth / kScreenHeight);
-        ph = pw * kScreenHeight / kScreenWidth;
-    }
-    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
-}
-
-void SdlVideo::present(const Framebuffer& fb) {
+bool SdlVideo::updateColours(const Framebuffer& fb, const SDL_PixelFormat* format) {
+    if (format->format == coloursFormat_ && fb.palette == palette_) return false;
     for (int i = 0; i < 256; ++i) {
         const PaletteEntry& e = fb.palette[i];
-        argb_[i] = 0xFF000000u | Uint32{widenLevel(e.red)} << 16 |
-                   Uint32{widenLevel(e.green)} << 8 | Uint32{widenLevel(e.blue)};
+        colours_[i] =
+            SDL_MapRGB(format, widenLevel(e.red), widenLevel(e.green), widenLevel(e.blue));
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        const std::uint8_t* src = fb.pixels.data();
-        for (int y = 0; y < kScreenHeight; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[*src++];
+    palette_ = fb.palette;
+    coloursFormat_ = format->format;
+    return true;
+}
+
+void SdlVideo::collectChanges(const Framebuffer& fb) {
+    constexpr int kTile = DirtyTiles::kTileSize;
+    changes_.clear();
+    // Runs of changed tiles along each tile row; a run below one of the same columns in the
+    // row above makes that rectangle taller.
+    std::vector<std::size_t> above, here;
+    for (int row = 0; row < DirtyTiles::kRows; ++row) {
+        here.clear();
+        for (int col = 0; col < DirtyTiles::kColumns;) {
+            if (!fb.dirty.tile(col, row)) {
+                ++col;
+                continue;
+            }
+            const int first = col;
+            while (col < DirtyTiles::kColumns && fb.dirty.tile(col, row)) ++col;
+            const SDL_Rect run{first * kTile, row * kTile, (col - first) * kTile, kTile};
+            const auto taller = std::find_if(above.begin(), above.end(), [&](std::size_t i) {
+                return changes_[i].x == run.x && changes_[i].w == run.w;
+            });
+            if (taller != above.end()) {
+                changes_[*taller].h += kTile;
+                here.push_back(*taller);
+            } else {
+                here.push_back(changes_.size());
+                changes_.push_back(run);
+            }
+        }
+        std::swap(above, here);
+    }
+}
+
+SDL_Point SdlVideo::drawnSize(const SDL_Surface* surface) const {
+    SDL_Point size{surface->w, surface->h};
+    if (const auto real = x11WindowSize(window_)) {
+        size.x = std::min(size.x, real->x);
+        size.y = std::min(size.y, real->y);
+    }
+    return size;
+}
+
+void SdlVideo::present(const Framebuffer& fb, bool whole) {
+    if (renderer_) {
+        presentToRenderer(fb, whole);
+    } else {
+        presentToSurface(fb, whole);
+    }
+    fb.dirty.clear();
+}
+
+void SdlVideo::presentToSurface(const Framebuffer& fb, bool whole) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    const SDL_Point size = drawnSize(s);
+    const SDL_Rect pic = pictureRectIn(size.x, size.y);
+    whole = updateColours(fb, s->format) || whole || fb.dirty.all() || s != lastSurface_ ||
+            size.x != lastSize_.x || size.y != lastSize_.y || !SDL_RectEquals(&pic, &picture_);
+    lastSurface_ = s;
+    lastSize_ = size;
+    picture_ = pic;
+    const int scale = pic.w / kScreenWidth;
+    hostRects_.clear();
+    if (whole) {
+        const SDL_Rect area{0, 0, size.x, size.y};
+        SDL_FillRect(s, &area, SDL_MapRGB(s->format, 0, 0, 0));
+        hostRects_.push_back(area);
+        changes_.assign(1, SDL_Rect{0, 0, kScreenWidth, kScreenHeight});
+    } else if (scale == 0) {
+        hostRects_.push_back(pic);
+    } else {
+        collectChanges(fb);
+        for (const SDL_Rect& r : changes_)
+            hostRects_.push_back(
+                {pic.x + r.x * scale, pic.y + r.y * scale, r.w * scale, r.h * scale});
+    }
+    if (hostRects_.empty()) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    if (scale == 0) {
+        shrinkInto(s, fb, colours_, pic);
+    } else {
+        for (const SDL_Rect& r : changes_) scaleInto(s, fb, colours_, pic, scale, r);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    SDL_UpdateWindowSurfaceRects(window_, hostRects_.data(), static_cast<int>(hostRects_.size()));
+}
+
+void SdlVideo::presentToRenderer(const Framebuffer& fb, bool whole) {
+    if (updateColours(fb, argbFormat_) || whole || fb.dirty.all()) {
+        changes_.assign(1, SDL_Rect{0, 0, kScreenWidth, kScreenHeight});
+    } else {
+        collectChanges(fb);
+    }
+    for (const SDL_Rect& r : changes_) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) continue;
+        for (int y = 0; y < r.h; ++y) {
+            auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+            const std::uint8_t* in = fb.pixels.data() + (r.y + y) * kScreenWidth + r.x;
+            for (int x = 0; x < r.w; ++x) out[x] = colours_[in[x]];
         }
         SDL_UnlockTexture(texture_);
     }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+        w = kScreenWidth;
+        h = kScreenHeight;
+    }
+    picture_ = pictureRectIn(w, h);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    const SDL_Rect dest = pictureRect();
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
     SDL_RenderPresent(renderer_);
 }
 

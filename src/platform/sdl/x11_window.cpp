@@ -1,0 +1,85 @@
+#include "platform/sdl/x11_window.h"
+
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <dlfcn.h>
+#include <poll.h>
+#endif
+
+namespace korv {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+namespace {
+
+struct X11Window {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+std::optional<X11Window> x11Of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    return X11Window{info.info.x11.display, info.info.x11.window};
+}
+
+// Xlib as SDL loaded it.
+template <typename F>
+F* xlib(const char* name) {
+    static void* const library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    return library ? reinterpret_cast<F*>(dlsym(library, name)) : nullptr;
+}
+
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+}  // namespace
+
+std::optional<SDL_Point> x11WindowSize(SDL_Window* window) {
+    const auto x = x11Of(window);
+    using GetGeometry =
+        Status(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    using SetErrorHandler = XErrorHandler(XErrorHandler);
+    static GetGeometry* const getGeometry = xlib<GetGeometry>("XGetGeometry");
+    static SetErrorHandler* const setErrorHandler = xlib<SetErrorHandler>("XSetErrorHandler");
+    if (!x || !getGeometry || !setErrorHandler) return std::nullopt;
+    // A window destroyed from outside must not end the program here: its error, which comes
+    // back as the answer to this request, is dropped.
+    const XErrorHandler before = setErrorHandler(ignoreError);
+    Window root = 0;
+    int left = 0, top = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    const Status ok =
+        getGeometry(x->display, x->window, &root, &left, &top, &width, &height, &border, &depth);
+    setErrorHandler(before);
+    if (!ok || width == 0 || height == 0) return std::nullopt;
+    return SDL_Point{static_cast<int>(width), static_cast<int>(height)};
+}
+
+bool x11WaitForInput(SDL_Window* window, int milliseconds) {
+    const auto x = x11Of(window);
+    if (!x) return false;
+    // Events Xlib already read from the connection wait in its queue, not on the socket.
+    if (QLength(x->display) > 0) return true;
+    pollfd fd{ConnectionNumber(x->display), POLLIN, 0};
+    poll(&fd, 1, milliseconds);
+    return true;
+}
+
+#else
+
+std::optional<SDL_Point> x11WindowSize(SDL_Window*) {
+    return std::nullopt;
+}
+
+bool x11WaitForInput(SDL_Window*, int) {
+    return false;
+}
+
+#endif
+
+}  // namespace korv
