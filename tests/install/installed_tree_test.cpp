@@ -103,6 +103,19 @@ TEST_F(InstalledTree, HoldsTheProgramTheContentAndTheDesktopFiles) {
     EXPECT_NE(status.permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
+TEST_F(InstalledTree, ManPageAndMetainfoNameTheProgramsVersion) {
+    const Command version =
+        run("'" + (prefix() / "bin/korvalidy").string() + "' --version", *root_);
+    ASSERT_EQ(version.status, 0) << version.output;
+    ASSERT_TRUE(version.output.starts_with("korvalidy ")) << version.output;
+    const std::string number = version.output.substr(10, version.output.find('\n') - 10);
+    EXPECT_NE(readAll(prefix() / "share/man/man6/korvalidy.6").find("\"korvalidy " + number + "\""),
+              std::string::npos);
+    EXPECT_NE(readAll(prefix() / "share/metainfo" / (std::string(kAppId) + ".metainfo.xml"))
+                  .find("<release version=\"" + number + "\""),
+              std::string::npos);
+}
+
 TEST_F(InstalledTree, IconsAreSquarePicturesOfTheirSize) {
     for (int size : {48, 128, 256}) {
         SCOPED_TRACE(size);
