@@ -26,12 +26,24 @@ std::optional<X11Window> x11Of(SDL_Window* window) {
     return X11Window{info.info.x11.display, info.info.x11.window};
 }
 
-// Xlib as SDL loaded it.
-template <typename F>
-F* xlib(const char* name) {
-    static void* const library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    return library ? reinterpret_cast<F*>(dlsym(library, name)) : nullptr;
-}
+// Xlib as SDL loaded it, held only while in use: a reference kept after SDL unloads it
+// would leave it set up for a connection that is gone, and no second window would open.
+class Xlib {
+  public:
+    Xlib() : library_(dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {}
+    ~Xlib() {
+        if (library_) dlclose(library_);
+    }
+    Xlib(const Xlib&) = delete;
+    Xlib& operator=(const Xlib&) = delete;
+    template <typename F>
+    F* get(const char* name) const {
+        return library_ ? reinterpret_cast<F*>(dlsym(library_, name)) : nullptr;
+    }
+
+  private:
+    void* library_;
+};
 
 int ignoreError(Display*, XErrorEvent*) {
     return 0;
@@ -44,8 +56,9 @@ std::optional<SDL_Point> x11WindowSize(SDL_Window* window) {
     using GetGeometry =
         Status(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
     using SetErrorHandler = XErrorHandler(XErrorHandler);
-    static GetGeometry* const getGeometry = xlib<GetGeometry>("XGetGeometry");
-    static SetErrorHandler* const setErrorHandler = xlib<SetErrorHandler>("XSetErrorHandler");
+    const Xlib xlib;
+    auto* const getGeometry = xlib.get<GetGeometry>("XGetGeometry");
+    auto* const setErrorHandler = xlib.get<SetErrorHandler>("XSetErrorHandler");
     if (!x || !getGeometry || !setErrorHandler) return std::nullopt;
     // A window destroyed from outside must not end the program here: its error, which comes
     // back as the answer to this request, is dropped.
