@@ -1,8 +1,6 @@
 // Whole campaigns through the real screens, from start-up on: the test types what a player
 // types in the menus, the HQ and the shop, and the autopilot flies the battles.
 
-#include <malloc.h>
-
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "screens.h"
 #include "shell/shell_fixture.h"
 #include "support/campaign_player.h"
+#include "support/heap_in_use.h"
 
 namespace korv::test {
 namespace {
@@ -150,7 +149,7 @@ TEST_F(CampaignRunTest, ManyCampaignsLeaveTheStackAndTheHeapAsTheyWere) {
             done = static_cast<int>(heap.size()) == kCampaigns;
             player_.chooseOn(8, 33, kNewGame, [&] {
                 deepest.push_back(player_.deepest());
-                heap.push_back(mallinfo2().uordblks);
+                heap.push_back(heapInUse());
                 player_.resetDeepest();
                 return done ? std::vector<Key>{} : std::vector<Key>{kEnterKey};
             });
