@@ -2,7 +2,7 @@
 // it paces: the CPU used while the game only polls (a menu spinning on the key read, the
 // banner's 2-second pause) and the periods of frames paced by waitFrame at 18.2 Hz.
 //
-//     window_pacing [--frames N] [--menu SECONDS] [--pause SECONDS]
+//     window_pacing [--frames N] [--menu SECONDS] [--pause SECONDS] [--scale N]
 //
 // Run it under a display (benchmarks/window_cpu.sh uses Xvfb) or with SDL_VIDEODRIVER=dummy.
 
@@ -120,9 +120,10 @@ int main(int argc, char** argv) {
     const int frames = static_cast<int>(argument(argc, argv, "--frames", 1000));
     const double menuSeconds = argument(argc, argv, "--menu", 5);
     const double pauseSeconds = argument(argc, argv, "--pause", 2);
+    const int scale = static_cast<int>(argument(argc, argv, "--scale", 1));
     const auto dir = std::filesystem::temp_directory_path();
     try {
-        auto backend = korv::makeSdlBackend(korv::WindowOptions{false, 1, dir});
+        auto backend = korv::makeSdlBackend(korv::WindowOptions{false, scale, dir});
         auto services = std::make_unique<korv::ScreenServices>(*backend, dir);
         auto game = std::make_unique<korv::Game>(*services);
         services->setMode();

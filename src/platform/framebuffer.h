@@ -1,10 +1,7 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <cstring>
 
 namespace korv {
 
@@ -28,16 +25,7 @@ class DirtyTiles {
 
     // Inclusive pixel corners, left-top first; the part off the screen is dropped.
     void mark(int x1, int y1, int x2, int y2) {
-        if (all_) return;
-        x1 = std::max(x1, 0);
-        y1 = std::max(y1, 0);
-        x2 = std::min(x2, kScreenWidth - 1);
-        y2 = std::min(y2, kScreenHeight - 1);
-        if (x1 > x2 || y1 > y2) return;
-        const int c1 = x1 / kTileSize, c2 = x2 / kTileSize;
-        for (int r = y1 / kTileSize; r <= y2 / kTileSize; ++r)
-            std::memset(&tiles_[r * kColumns + c1], 1, static_cast<std::size_t>(c2 - c1 + 1));
-        any_ = true;
+        if (!all_) markTiles(x1, y1, x2, y2);
     }
     void markAll() { all_ = true; }
     bool all() const { return all_; }
@@ -49,6 +37,8 @@ class DirtyTiles {
     }
 
   private:
+    void markTiles(int x1, int y1, int x2, int y2);
+
     std::array<std::uint8_t, kColumns * kRows> tiles_{};
     bool all_ = true;  // nothing has been shown yet
     bool any_ = false;
@@ -57,13 +47,11 @@ class DirtyTiles {
 struct Framebuffer;
 
 // Lets a window show what the game draws while it does not poll, as start-up's loading
-// screen does: a clock of the window's own sets `due` at the display's pace, and the next
-// drawing call that sees it hands the finished drawing over. One relaxed load per drawing
-// call keeps drawing as fast as before.
+// screen does: every drawing call, once its pixels are in place, tells the watch, which
+// presents when the display is due and the game has not polled for a while.
 class DrawWatch {
   public:
-    std::atomic<bool> due{false};
-    virtual void drawnWhileDue(const Framebuffer& fb) = 0;
+    virtual void drawn(const Framebuffer& fb) = 0;
 
   protected:
     ~DrawWatch() = default;
@@ -100,8 +88,11 @@ struct Framebuffer {
     // A change whose pixels are already marked dirty (or that has none).
     void drawn() {
         ++generation;
-        if (watch && watch->due.load(std::memory_order_relaxed)) watch->drawnWhileDue(*this);
+        if (watch) [[unlikely]]
+            askWatch();
     }
+    // Out of line, so that drawing loops keep their registers (a call in them would not).
+    void askWatch() const;
 };
 
 // Entries 0-15 as set mode loads them: the standard 16 colours at levels 0, 21, 42, 63.

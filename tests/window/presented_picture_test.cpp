@@ -140,7 +140,9 @@ TEST_F(PresentedPicture, FullscreenTogglesAndResizesGiveWholeScalesWithCentredBo
     for (const Step& s : steps) {
         s.act(window_);
         drawSomething(fb_, text_, ++seed);
-        turn();
+        // A drawing made long after the last poll may have been shown at once, half done;
+        // the rest follows at the display's pace.
+        std::this_thread::sleep_for(40ms);
         turn();
         const SDL_Rect pic = expectedPicture();
         if (pic.w >= kScreenWidth) {

@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -47,35 +44,6 @@ double timerStep(double seconds) {
     return std::floor(seconds * kTimerStepsPerSecond);
 }
 
-// Sets a DrawWatch's flag at the display's pace, from a thread of its own.
-class DisplayPace {
-  public:
-    DisplayPace(DrawWatch& watch, std::chrono::nanoseconds period)
-        : thread_([this, &watch, period] {
-              std::unique_lock lock(mutex_);
-              while (!stop_) {
-                  if (wake_.wait_for(lock, period, [this] { return stop_; })) break;
-                  watch.due.store(true, std::memory_order_relaxed);
-              }
-          }) {}
-    DisplayPace(const DisplayPace&) = delete;
-    DisplayPace& operator=(const DisplayPace&) = delete;
-    ~DisplayPace() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
 // Ends SDL once everything made with it is gone.
 struct SdlSession {
     SdlSession() = default;
@@ -102,10 +70,8 @@ class SdlBackend final : public Backend, private DrawWatch {
         // Slightly under the display's period, so that presents never miss a vertical blank.
         presentInterval_ = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(1.0 / video_.refreshRate()) - 500us);
-        pace_.emplace(static_cast<DrawWatch&>(*this), presentInterval_);
     }
     ~SdlBackend() override {
-        pace_.reset();
         SDL_SetRelativeMouseMode(SDL_FALSE);
         SDL_StopTextInput();
     }
@@ -120,7 +86,7 @@ class SdlBackend final : public Backend, private DrawWatch {
     void showFatalError(HostView& view, std::string_view message) override;
 
   private:
-    void drawnWhileDue(const Framebuffer& fb) override;
+    void drawn(const Framebuffer& fb) override;
     // Takes every waiting host event; true when one of them was input for the game.
     bool pumpEvents(HostView& view);
     bool handle(const SDL_Event& e, HostView& view);
@@ -156,7 +122,6 @@ class SdlBackend final : public Backend, private DrawWatch {
     bool buttonsChanged_ = false;
     double stepAtLastTurn_ = -1;  // the timer step when the game last got control back
     bool eventWaitSleeps_ = false;
-    std::optional<DisplayPace> pace_;
 };
 
 void SdlBackend::turn(HostView& view, bool idle) {
@@ -174,11 +139,9 @@ void SdlBackend::turn(HostView& view, bool idle) {
     if (idle && !input) sleepIdle(view, now);
     stepAtLastTurn_ = timerStep(clock_.secondsSinceMidnight());
     lastTurn_ = Clock::now();
-    due.store(false, std::memory_order_relaxed);
 }
 
-void SdlBackend::drawnWhileDue(const Framebuffer& fb) {
-    due.store(false, std::memory_order_relaxed);
+void SdlBackend::drawn(const Framebuffer& fb) {
     const Clock::time_point now = Clock::now();
     // A game that polls has its picture shown by its turns, whole, once it waits.
     if (now - lastTurn_ < kBusyPresentDelay) return;
