@@ -46,11 +46,7 @@ inline std::string shellQuoted(const std::string& s) {
 
 class GameDir {
   public:
-    GameDir() : dir_(makeScratchDirectory("korv_app")) {
-        for (const auto& entry : std::filesystem::directory_iterator(KORVALIDY_GAME_DIR))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
-    }
+    GameDir() : dir_(makeScratchDirectory("korv_app")) { copyGameContent(dir_); }
     ~GameDir() {
         std::error_code ignored;
         if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir_, ignored);

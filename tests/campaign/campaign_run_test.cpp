@@ -181,9 +181,13 @@ TEST_F(CampaignRunTest, ManyCampaignsLeaveTheStackAndTheHeapAsTheyWere) {
     EXPECT_GT(victories, 0);
     EXPECT_GT(defeats, 0);
     // The first campaign may still grow what lasts for the run (the file layer's channels);
-    // from the second on, every campaign ends where the one before ended.
+    // from the second on, every campaign ends where the one before ended. The last reading
+    // (after the last campaign) is left out of the heap's: the test holds none of the next
+    // campaign's steps then.
     for (std::size_t i = 2; i < heap.size(); ++i) {
-        ASSERT_EQ(heap[i], heap[2]) << "campaign " << i;
+        if (i + 1 < heap.size()) {
+            ASSERT_EQ(heap[i], heap[2]) << "campaign " << i;
+        }
         ASSERT_EQ(deepest[i], deepest[2]) << "campaign " << i;
     }
 }

@@ -203,11 +203,7 @@ class ShellTest : public ::testing::Test {
     }
 
     // The built game's content (td.dat, the pictures) copied into the scratch directory.
-    void copyGameContent() const {
-        for (const auto& entry : std::filesystem::directory_iterator(KORVALIDY_GAME_DIR))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
-    }
+    void copyGameContent() const { test::copyGameContent(dir_); }
 
     std::filesystem::path dir_;
     HeadlessBackend backend_;

@@ -105,7 +105,7 @@ TEST_F(SoakTest, AThousandRoundsLeaveTheStackAndTheHeapAsTheyWere) {
         player_.keysOn(8, 33, kNewGame, {kDownKey, kDownKey, kEnterKey});
         player_.keysOn(1, 1, kDuelSetUp,
                        {"2", "0", kEnterKey, "2", "0", kEnterKey, "8", kEnterKey});
-        for (const Key& answer : {"1", "2"}) {
+        for (const char* answer : {"1", "2"}) {
             player_.fightDuel();
             player_.chooseOn(4, 3, kRematch, [&fights, answer] {
                 ++fights;

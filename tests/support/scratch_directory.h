@@ -28,4 +28,15 @@ inline std::filesystem::path makeScratchDirectory(std::string_view prefix) {
     return dir;
 }
 
+// Copies the built game's content (td.dat and the pictures) from build/game/ into `dir`, and
+// nothing else: a game played there (./play.sh) leaves its settings, records and slots beside
+// the content, and a test must not start from them.
+inline void copyGameContent(const std::filesystem::path& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(KORVALIDY_GAME_DIR)) {
+        const std::filesystem::path& p = entry.path();
+        if (entry.is_regular_file() && (p.filename() == "td.dat" || p.extension() == ".shp"))
+            std::filesystem::copy_file(p, dir / p.filename());
+    }
+}
+
 }  // namespace korv::test

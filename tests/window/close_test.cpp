@@ -46,8 +46,7 @@ class ClosingTheWindow : public ::testing::TestWithParam<Phase> {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         dir_ = test::makeScratchDirectory("close");
-        for (const auto& f : std::filesystem::directory_iterator(KORVALIDY_GAME_DIR))
-            std::filesystem::copy(f.path(), dir_ / f.path().filename());
+        test::copyGameContent(dir_);
         std::ofstream(dir_ / "setup.ini", std::ios::binary)
             << std::string_view("Максимальное кол-во звезд:  750\r\nЗадержка:  0\r\n"_cp);
     }
