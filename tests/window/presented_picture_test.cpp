@@ -258,9 +258,10 @@ TEST(PartialPresents, ShowTheSamePictureAsAWholePresentAfterBattleFrames) {
             if (battleFrame(game) != BattleOutcome::Continue) break;
             services.keyboard().release(move);
             video.present(fb, false);
-            if (frame % 50 == 0)
+            if (frame % 50 == 0) {
                 ASSERT_EQ(wrongPixels(video.window(), fb, video.pictureRect()), 0)
                     << "frame " << frame;
+            }
         }
         video.present(fb, false);
         EXPECT_EQ(wrongPixels(video.window(), fb, video.pictureRect()), 0);
