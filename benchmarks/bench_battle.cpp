@@ -79,6 +79,32 @@ void startBattle(Game& game, int battle) {
     setUpBattle(game);
 }
 
+// Times frames until the benchmark has enough. Whenever one ends its fight, `restart` sets up
+// the next: that set-up (a cleared screen, a new star field) is not a frame, so it is neither
+// timed nor counted. Reports frames per second, heap allocations per frame and the fights ended.
+template <typename Frame, typename Restart>
+void timeFrames(benchmark::State& state, Frame frame, Restart restart, const char* endedLabel) {
+    long frames = 0, ended = 0, restartAllocations = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        if (!frame()) {
+            state.PauseTiming();
+            const long a = gAllocations.load();
+            restart();
+            restartAllocations += gAllocations.load() - a;
+            ++ended;
+            state.ResumeTiming();
+        }
+        ++frames;
+    }
+    const long allocations = gAllocations.load() - before - restartAllocations;
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["heap allocations per frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters[endedLabel] = static_cast<double>(ended);
+}
+
 void Battle(benchmark::State& state) {
     const int battle = static_cast<int>(state.range(0));
     HeadlessBackend backend;
@@ -91,27 +117,9 @@ void Battle(benchmark::State& state) {
     backend.setInput(&pilot);
     startBattle(game, battle);
 
-    long frames = 0, battles = 0, restartAllocations = 0;
-    const long before = gAllocations.load();
-    for (auto _ : state) {
-        if (battleFrame(game) != BattleOutcome::Continue) {
-            // A battle is over: the next one starts. Its set-up (a cleared screen, a new star
-            // field) is not a frame, so it is neither timed nor counted.
-            state.PauseTiming();
-            const long a = gAllocations.load();
-            startBattle(game, battle);
-            restartAllocations += gAllocations.load() - a;
-            ++battles;
-            state.ResumeTiming();
-        }
-        ++frames;
-    }
-    const long allocations = gAllocations.load() - before - restartAllocations;
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["heap allocations per frame"] =
-        static_cast<double>(allocations) / static_cast<double>(frames);
-    state.counters["battles ended"] = static_cast<double>(battles);
+    timeFrames(
+        state, [&] { return battleFrame(game) == BattleOutcome::Continue; },
+        [&] { startBattle(game, battle); }, "battles ended");
 }
 BENCHMARK(Battle)->DenseRange(1, 5)->MinTime(1.0);
 
@@ -160,26 +168,9 @@ void Duel(benchmark::State& state) {
     backend.setInput(&pilots);
     startDuel(game);
 
-    long frames = 0, fights = 0, restartAllocations = 0;
-    const long before = gAllocations.load();
-    for (auto _ : state) {
-        if (duelFrame(game) != DuelOutcome::Continue) {
-            // A fight is over: the rematch's set-up is neither timed nor counted.
-            state.PauseTiming();
-            const long a = gAllocations.load();
-            startDuel(game);
-            restartAllocations += gAllocations.load() - a;
-            ++fights;
-            state.ResumeTiming();
-        }
-        ++frames;
-    }
-    const long allocations = gAllocations.load() - before - restartAllocations;
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["heap allocations per frame"] =
-        static_cast<double>(allocations) / static_cast<double>(frames);
-    state.counters["fights ended"] = static_cast<double>(fights);
+    timeFrames(
+        state, [&] { return duelFrame(game) == DuelOutcome::Continue; }, [&] { startDuel(game); },
+        "fights ended");
     state.counters["bottom ship's wins"] = game.firstPlayerWins;
     state.counters["top ship's wins"] = game.secondPlayerWins;
 }

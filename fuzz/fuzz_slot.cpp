@@ -29,24 +29,6 @@ struct Bench {
     FileChannels files{dir.path};
 };
 
-std::array<std::int16_t, kSlotLines> fields(const PilotRecord& p) {
-    return {p.battleNumber,
-            p.money,
-            p.freeSpace,
-            p.armour,
-            p.maxArmour,
-            p.speed,
-            p.points,
-            p.hasSecondLaser,
-            p.hasFragCannon,
-            p.fragShells,
-            p.hasRocketLauncher,
-            p.rockets,
-            p.hasDisintegrator,
-            p.charges,
-            p.spreadMode};
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto again = bench.dir.path / "4";
         fuzz::store(again, slotText(*pilot));
         const std::optional<PilotRecord> back = readSlot(bench.files, "4");
-        KORV_FUZZ_EXPECT(back && fields(*back) == fields(*pilot));
+        KORV_FUZZ_EXPECT(back && fieldsOf(*back) == fieldsOf(*pilot));
     }
     return 0;
 }
