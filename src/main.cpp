@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -24,6 +23,7 @@
 #include "platform/headless/screen_dumps.h"
 #include "platform/headless/script.h"
 #include "platform/journal.h"
+#include "platform/number_text.h"
 #include "platform/recording_backend.h"
 #include "platform/replay_backend.h"
 #include "platform/screen_services.h"
@@ -117,10 +117,9 @@ int wholeNumber(std::string_view option, std::string_view value, int min, int ma
 }
 
 double clockSeconds(std::string_view value) {
-    double s = 0;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), s);
-    if (value.empty() || ec != std::errc{} || end != value.data() + value.size() ||
-        !std::isfinite(s) || s < 0 || s >= HeadlessBackend::kSecondsPerDay)
+    const std::optional<double> parsed = parseDecimal(value);
+    const double s = parsed.value_or(-1);
+    if (!parsed || s < 0 || s >= HeadlessBackend::kSecondsPerDay)
         throw BadOptions{"--clock wants seconds after midnight from 0 to below 86400, not '" +
                          std::string(value) + "'"};
     return s;

@@ -1,8 +1,10 @@
 #include "platform/number_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace korv {
@@ -10,6 +12,20 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// The value of text already checked to be a decimal number (digits, point, exponent),
+// correctly rounded: strtod does that in both C libraries we build with, where a
+// floating-point from_chars is not everywhere. The game never changes the C locale, so the
+// point is "." for strtod. Infinity (with the sign) beyond a double's range; 0 below it.
+double decimalValue(std::string_view number) {
+    const std::string copy(number);  // strtod wants the text to end with a NUL
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+std::size_t skipDigits(std::string_view text, std::size_t i) {
+    while (i < text.size() && isDigit(text[i])) ++i;
+    return i;
 }
 
 // The number at the start of `text` after `i`: an optional sign, digits and an optional
@@ -23,10 +39,7 @@ double scanNumber(std::string_view text, std::size_t& i, bool& digits) {
     if (i < text.size() && text[i] == '.')
         for (++i; i < text.size() && isDigit(text[i]); ++i) digits = true;
     if (!digits) return 0.0;
-    double value = 0.0;
-    // Correctly rounded; only a run of hundreds of digits can be out of range.
-    if (std::from_chars(text.data() + start, text.data() + i, value).ec != std::errc{})
-        value = std::numeric_limits<double>::infinity();
+    const double value = decimalValue(text.substr(start, i - start));
     return negative ? -value : value;
 }
 
@@ -44,6 +57,26 @@ Int roundedClamped(double v) {
 }
 
 }  // namespace
+
+std::optional<double> parseDecimal(std::string_view text) {
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t whole = skipDigits(text, i);
+    std::size_t end = whole;
+    if (end < text.size() && text[end] == '.') end = skipDigits(text, end + 1);
+    if (whole == i && end <= whole + 1) return std::nullopt;  // no digit before or after "."
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t e = end + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        const std::size_t digitsEnd = skipDigits(text, e);
+        if (digitsEnd == e) return std::nullopt;
+        end = digitsEnd;
+    }
+    if (end != text.size()) return std::nullopt;
+    errno = 0;
+    const double value = decimalValue(text);
+    if (errno == ERANGE && (std::isinf(value) || value == 0.0)) return std::nullopt;
+    return value;
+}
 
 std::string formatNumber(long value) {
     // " 5 " / "-5 ": the sign's place holds a blank for numbers that have none.

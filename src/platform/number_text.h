@@ -26,6 +26,12 @@ std::int32_t numericValue32(std::string_view text);
 // clamped rather than wrapped.
 std::int16_t wholeNumberValue16(std::string_view text);
 
+// A decimal number that is the whole of `text`: an optional minus sign, digits with an
+// optional decimal point and fraction (at least one digit in all), an optional exponent
+// ("e" or "E", an optional sign, digits). No blanks, no plus sign in front, no "inf" or "nan";
+// nothing when the form is wrong or the value is beyond a double's range. Correctly rounded.
+std::optional<double> parseDecimal(std::string_view text);
+
 // What a line input accepts for an integer target: optional blanks, an optional sign, digits
 // (an optional decimal part is rounded), optional blanks, and a value within [min, max].
 // Anything else (letters, an empty line, a value out of range) gives nothing.

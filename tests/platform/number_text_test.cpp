@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace korv {
 namespace {
 
@@ -29,6 +32,47 @@ TEST(NumberText, NumericValueRoundsAndClampsToItsWidth) {
     EXPECT_EQ(numericValue16("-99999"), -32768);
     EXPECT_EQ(numericValue32("3000000000"), 2147483647);
     EXPECT_EQ(numericValue32(" 751"), 751);
+}
+
+// Seconds in scripts and options: the whole word is the number, correctly rounded.
+TEST(NumberText, DecimalIsTheWholeWord) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"0", 0.0},
+        {"1.5", 1.5},
+        {"-2", -2.0},
+        {"1.", 1.0},
+        {".25", 0.25},
+        {"1e3", 1000.0},
+        {"2.5E-1", 0.25},
+        {"1e+2", 100.0},
+        {"0.1", 0.1},
+        {"43200.125", 43200.125},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {"e5", std::nullopt},
+        {"1x", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1e400", std::nullopt},
+        {"-1e400", std::nullopt},
+        {"1e-400", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(parseDecimal(text), value) << text;
+    // A number of more digits than a double holds still gets its nearest value.
+    EXPECT_EQ(parseDecimal("0.1000000000000000055511151231257827021181583404541015625"), 0.1);
+    EXPECT_EQ(numericValue(std::string(400, '9')), HUGE_VAL);
 }
 
 TEST(NumberText, LineInputAcceptsOnlyAWholeNumberInRange) {

@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
 #include "platform/headless/screen_dumps.h"
+#include "platform/number_text.h"
 
 namespace korv {
 
@@ -50,10 +50,9 @@ class LineParser {
     // A day at most: a typo such as "wait 1e9" would otherwise hang the run that plays it.
     double seconds() {
         const std::string_view w = word();
-        double value = 0;
-        const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
-        if (w.empty() || ec != std::errc{} || end != w.data() + w.size() || !std::isfinite(value) ||
-            value < 0 || value > kLongestWait)
+        const std::optional<double> parsed = parseDecimal(w);
+        const double value = parsed.value_or(-1);
+        if (!parsed || value < 0 || value > kLongestWait)
             fail("wait needs a number of seconds from 0 to " + formatWait() + ", not '" +
                  std::string(w) + "'");
         return value;
