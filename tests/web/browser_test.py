@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""The WebAssembly build in a real browser: headless Chromium plays the built page.
+
+  browser_test.py --page-dir build-web --program build/korvalidy --game-dir build/game
+
+Checks, each against what the native program shows and writes for the same keys:
+  title     the title menu's text rows, and the canvas equal to the game's picture
+  battle    Ctrl held in a practice battle fires the lasers, and the keys stay with the game
+  settings  the settings screen's two answers reach setup.ini, which a reload keeps
+
+$KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
+Chromium or the built page is missing.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import traceback
+
+import devtools
+import keys
+import native_reference
+import page_server
+import pictures
+from page import KEY_RECORDER, Page
+
+SKIPPED = 77
+
+STANDARD_COLOURS = {
+    (0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170),
+    (170, 0, 0), (170, 0, 170), (170, 85, 0), (170, 170, 170),
+    (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255),
+    (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255),
+}  # fmt: skip
+
+# The keys the game uses that a browser would act on itself (scrolling, activating).
+GUARDED_KEYS = {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Enter", "Control"}
+
+
+def missing_tools(page_dir):
+    reasons = []
+    if not shutil.which("emcc"):
+        reasons.append("Emscripten (emcc) is not installed")
+    if not devtools.find_chromium():
+        reasons.append("no Chromium (neither chromium on PATH nor $KORVALIDY_CHROMIUM)")
+    if not os.path.isfile(os.path.join(page_dir, "korvalidy.wasm")):
+        reasons.append("no built page: %s/korvalidy.wasm is missing (run ./web.sh)" % page_dir)
+    return reasons
+
+
+# --- the checks ---------------------------------------------------------------------------
+
+
+def check_title(page, reference):
+    page.start()
+    page.wait_screen(reference.title, "the title menu's text rows", timeout=60)
+    # The canvas shows the framebuffer at the next present after a drawing; the menu draws
+    # nothing more while it waits, so the two agree within a few frames.
+    difference = None
+    for _ in range(20):
+        difference = page.canvas_difference()
+        if difference.get("differing") == 0:
+            break
+        page.browser.evaluate("new Promise(r => setTimeout(r, 100))")
+    if difference.get("problem"):
+        raise AssertionError(difference["problem"])
+    if difference["differing"]:
+        raise AssertionError(
+            "the canvas differs from korvalidy.picture() in %d bytes; first at pixel (%d, %d): "
+            "canvas RGBA %s, picture RGBA %s"
+            % (
+                difference["differing"],
+                difference["pixel"] % 640,
+                difference["pixel"] // 640,
+                difference["canvas"],
+                difference["picture"],
+            )
+        )
+    check_title_picture(page.picture())
+
+
+def check_title_picture(picture):
+    """The title's two white rules, and nothing outside the 16 colours, fully opaque: what a
+    wrong widening of the 6-bit palette levels or a lost alpha would show."""
+    for y in (65, 460):
+        wrong = [x for x in range(640) if picture.rgb(x, y) != pictures.WHITE]
+        if wrong:
+            raise AssertionError(
+                "picture(): the rule at y %d should be white (255,255,255) across; at x %d it "
+                "is %s" % (y, wrong[0], picture.rgb(wrong[0], y))
+            )
+    data = picture.data
+    for o in range(0, len(data), 4):
+        colour = tuple(data[o : o + 3])
+        if colour not in STANDARD_COLOURS or data[o + 3] != 255:
+            p = o // 4
+            raise AssertionError(
+                "picture(): pixel (%d, %d) is RGBA %s, none of the 16 opaque standard colours"
+                % (p % 640, p // 640, tuple(data[o : o + 4]))
+            )
+
+
+def check_battle(page, reference):
+    page.start("?arg=--battle&arg=1")
+    page.wait_text(
+        lambda t: all(label in t for label in ("Вы:", "Враг:", "Лазер:")),
+        "the practice battle's status panel (Вы:, Враг:, Лазер:)",
+        timeout=60,
+    )
+    before = page.focus()
+    if before["active"] != "screen":
+        raise AssertionError(
+            "before any key the focus is on %r, not on the canvas #screen" % before["active"]
+        )
+    calm = pictures.beam_columns(page.picture())
+    if calm != reference.beams_calm:
+        raise AssertionError("before Ctrl, beams already rise in columns %s" % calm)
+
+    keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
+    try:
+        seen = []
+        for _ in range(100):
+            seen = pictures.beam_columns(page.picture())
+            if seen == reference.beams_firing:
+                break
+            keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL, repeat=True)
+        if seen != reference.beams_firing:
+            raise AssertionError(
+                "with Ctrl held no beams rose in columns %s (as natively) above the ship; "
+                "last seen: %s" % (reference.beams_firing, seen or "none")
+            )
+    finally:
+        keys.key_up(page.browser, "Ctrl")
+
+    after = page.focus()
+    if after["href"] != before["href"]:
+        raise AssertionError("the keys made the page go from %s to %s" % (before, after))
+    if after["active"] != "screen" or not after["focused"]:
+        raise AssertionError("after Ctrl the page lost its focus: %s" % after)
+    if after["state"] != "running":
+        raise AssertionError("after Ctrl the game is %r: %s" % (after["state"], page.ended_report()))
+    check_keys_kept(page)
+
+
+def check_keys_kept(page):
+    """Every key the game uses reached the page with its default action prevented."""
+    events = [e for e in page.keys_seen() if e["type"] == "keydown"]
+    if not any(e["key"] == "Control" for e in events):
+        raise AssertionError("no keydown of Control reached the window: %s" % events[:10])
+    loose = [e for e in events if e["key"] in GUARDED_KEYS and not e["prevented"]]
+    if loose:
+        raise AssertionError(
+            "keydown events left to the browser (no preventDefault): %s" % loose[:5]
+        )
+
+
+def check_settings(page, reference):
+    page.start()
+    page.wait_screen(reference.title, "the title menu", timeout=60)
+    first = page.read_file("setup.ini")
+    if first != reference.default_setup:
+        raise AssertionError(
+            "at the first start setup.ini should hold the defaults %r; readFile gave %r"
+            % (reference.default_setup, first)
+        )
+    check_keys_kept(page)
+
+    keys.press(page.browser, "Down", 4)
+    keys.press(page.browser, "Enter")
+    page.wait_screen(reference.stars_question, "the settings screen's star count question")
+    keys.type_text(page.browser, native_reference.STARS)
+    page.wait_screen(reference.stars_typed, "the typed star count " + native_reference.STARS)
+    keys.press(page.browser, "Enter")
+    page.wait_screen(reference.slowdown_question, "the slowdown question")
+    keys.type_text(page.browser, native_reference.SLOWDOWN)
+    keys.press(page.browser, "Enter")
+    page.wait_screen(reference.back_to_title, "the title menu after the settings")
+    check_keys_kept(page)
+
+    written = page.read_file("setup.ini")
+    if written != reference.setup:
+        raise AssertionError(
+            "after the settings setup.ini should hold %r; readFile gave %r"
+            % (reference.setup, written)
+        )
+    wait_stored(page, "setup.ini", reference.setup)
+
+    page.reload()
+    page.wait_screen(reference.back_to_title, "the title menu after a reload", timeout=60)
+    kept = page.read_file("setup.ini")
+    if kept != reference.setup:
+        raise AssertionError(
+            "after a reload setup.ini should still hold %r; readFile gave %r"
+            % (reference.setup, kept)
+        )
+
+
+def wait_stored(page, name, expected):
+    """Waits until the browser's storage holds the file, so that the reload tests what the
+    page kept and not how fast it writes. Where the storage is not the one this knows, a
+    player's pause of two seconds before the reload has to do."""
+    for _ in range(100):
+        stored = page.stored_file(name)
+        if stored is None:
+            page.browser.evaluate("new Promise(r => setTimeout(r, 2000))")
+            return
+        if bytes(stored) == expected:
+            return
+        page.browser.evaluate("new Promise(r => setTimeout(r, 100))")
+    raise AssertionError(
+        "after 10 s IndexedDB still holds %r for /data/%s, not %r" % (bytes(stored), name, expected)
+    )
+
+
+def print_log_tail(path):
+    # Chromium complains of the missing system bus at every start; the rest may matter.
+    with open(path, errors="replace") as f:
+        lines = [l for l in f if "dbus" not in l and l.strip()]
+    print("Chromium's log (%s), last lines:" % path)
+    print("".join(lines[-30:]) or "(nothing but system bus complaints)")
+
+
+CHECKS = [("title", check_title), ("battle", check_battle), ("settings", check_settings)]
+
+
+# --- the run ------------------------------------------------------------------------------
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--page-dir", required=True)
+    parser.add_argument("--program", required=True, help="the native korvalidy")
+    parser.add_argument("--game-dir", required=True, help="the native build's content")
+    parser.add_argument("--only", help="run only this check (title, battle, settings)")
+    args = parser.parse_args()
+    args.page_dir = os.environ.get("KORVALIDY_WEB_DIR") or args.page_dir
+
+    reasons = missing_tools(args.page_dir)
+    if reasons:
+        print("SKIPPED: the browser test needs " + "; ".join(reasons))
+        return SKIPPED
+
+    reference = native_reference.NativeReference(args.program, args.game_dir)
+    log = tempfile.NamedTemporaryFile(prefix="korvalidy-chromium-", suffix=".log", delete=False)
+    log.close()
+    server = page_server.PageServer(args.page_dir)
+    browser = None
+    failures = []
+    try:
+        browser = devtools.Browser(devtools.find_chromium(), log.name)
+        browser.open_page()
+        browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": KEY_RECORDER})
+        page = Page(browser, server)
+        for name, check in CHECKS:
+            if args.only and name != args.only:
+                continue
+            try:
+                check(page, reference)
+                print("PASSED %s" % name)
+            except AssertionError as error:
+                failures.append(name)
+                print("FAILED %s: %s" % (name, error))
+            except devtools.DevToolsError as error:
+                failures.append(name)
+                print("FAILED %s: the browser: %s" % (name, error))
+            sys.stdout.flush()
+    except Exception:
+        traceback.print_exc()
+        failures.append("(the run)")
+    finally:
+        if browser:
+            if failures and browser.console:
+                print("The page's console, last lines:\n  " + "\n  ".join(browser.console[-30:]))
+            browser.close()
+        server.close()
+    if failures:
+        print_log_tail(log.name)
+        return 1
+    os.unlink(log.name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
