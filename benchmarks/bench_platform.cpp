@@ -160,6 +160,47 @@ void floodFillFullScreen(benchmark::State& state) {
 }
 BENCHMARK(floodFillFullScreen);
 
+// What the window pays at each present to find the tiles that changed: the picture compared
+// with its copy of the last one shown. Two pictures are taken in turn, so every take sees
+// the difference between them: none, one battle frame's (a new star field, a ship moved,
+// a panel number), or every pixel.
+void presentTimeDiff(benchmark::State& state) {
+    Bench b;
+    Game game(b.screen);
+    game.settings.starCount = 750;
+    SpriteBuffer ship(88 * 86);
+    b.screen.capture(ship, 0, 0, 87, 85);
+    drawStarField(game);
+    b.screen.put(ship, 276, 40);
+    const DirtyTiles::Pixels first = b.screen.framebuffer().pixels;
+    if (state.range(0) == 1) {
+        drawStarField(game);
+        b.screen.put(ship, 276, 40);
+        b.screen.put(ship, 280, 44);
+        b.screen.locate(30, 20);
+        b.screen.printNumber(123, false);
+    } else if (state.range(0) == 2) {
+        for (auto& p : b.screen.framebuffer().pixels) p ^= 1;
+    }
+    const DirtyTiles::Pixels second = b.screen.framebuffer().pixels;
+    DirtyTiles tiles;
+    tiles.take(first);
+    bool odd = false;
+    for (auto _ : state) {
+        tiles.take(odd ? first : second);
+        odd = !odd;
+        benchmark::DoNotOptimize(tiles.any());
+    }
+    int changed = 0;
+    for (int row = 0; row < DirtyTiles::kRows; ++row)
+        for (int col = 0; col < DirtyTiles::kColumns; ++col) changed += tiles.tile(col, row);
+    state.counters["tiles_changed"] = changed;
+    state.SetLabel(state.range(0) == 0   ? "no change"
+                   : state.range(0) == 1 ? "a battle frame"
+                                         : "every pixel");
+}
+BENCHMARK(presentTimeDiff)->Arg(0)->Arg(1)->Arg(2);
+
 }  // namespace
 }  // namespace korv
 

@@ -35,15 +35,18 @@ void verticalRun(Framebuffer& fb, int x, int y1, int y2, std::uint8_t c) {
 
 void plotPixel(Framebuffer& fb, int x, int y, int colour) {
     setClipped(fb, x, y, drawnColour(colour));
-    fb.changed(x, y, x, y);
+    fb.countChange();
 }
 
 void drawLine(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
     const std::uint8_t c = drawnColour(colour);
     if (y1 == y2 || x1 == x2) {
-        if (y1 == y2) horizontalRun(fb, x1, x2, y1, c);
-        if (y1 != y2) verticalRun(fb, x1, y1, y2, c);
-        return fb.changed(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+        if (y1 == y2) {
+            horizontalRun(fb, x1, x2, y1, c);
+        } else {
+            verticalRun(fb, x1, y1, y2, c);
+        }
+        return fb.changed();
     }
     // Bresenham over the whole line, each pixel clipped, so a line that leaves the screen
     // keeps the same pixels on it as the unclipped line would have.
@@ -66,7 +69,7 @@ void drawLine(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
             y += sy;
         }
     }
-    fb.changed(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    fb.changed();
 }
 
 void drawBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
@@ -75,7 +78,7 @@ void drawBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
     horizontalRun(fb, x1, x2, y2, c);
     verticalRun(fb, x1, y1, y2, c);
     verticalRun(fb, x2, y1, y2, c);
-    fb.changed(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    fb.changed();
 }
 
 void fillBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
@@ -84,15 +87,13 @@ void fillBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
     y1 = std::max(y1, 0);
     y2 = std::min(y2, kScreenHeight - 1);
     for (int y = y1; y <= y2; ++y) horizontalRun(fb, x1, x2, y, c);
-    fb.changed(std::min(x1, x2), y1, std::max(x1, x2), y2);
+    fb.changed();
 }
 
 void drawCircle(Framebuffer& fb, int cx, int cy, double radius, int colour) {
     const std::uint8_t c = drawnColour(colour);
     // A negative, infinite or undefined radius has no outline to draw.
-    if (!(radius >= 0) || !std::isfinite(radius)) return fb.drawn();
-    // Every point lies within the radius, rounded, of the centre.
-    const int reach = static_cast<int>(std::min(std::ceil(radius), 2.0 * kScreenWidth));
+    if (!(radius >= 0) || !std::isfinite(radius)) return fb.changed();
     // One octant from the top going right: for each column offset x the row offset is the
     // circle's height there, rounded; the other seven octants are its mirror images. Stops
     // where the octant meets the diagonal, so every point is the nearest pixel to the true
@@ -107,14 +108,14 @@ void drawCircle(Framebuffer& fb, int cx, int cy, double radius, int colour) {
         const int py[8] = {y, y, -y, -y, x, x, -x, -x};
         for (int i = 0; i < 8; ++i) setClipped(fb, cx + px[i], cy + py[i], c);
     }
-    fb.changed(cx - reach, cy - reach, cx + reach, cy + reach);
+    fb.changed();
 }
 
 void floodFill(Framebuffer& fb, int x, int y, int colour, int borderColour) {
-    if (!Framebuffer::onScreen(x, y)) return fb.drawn();
+    if (!Framebuffer::onScreen(x, y)) return fb.changed();
     const std::uint8_t c = drawnColour(colour);
     const std::uint8_t border = drawnColour(borderColour);
-    if (fb.at(x, y) == border) return fb.drawn();
+    if (fb.at(x, y) == border) return fb.changed();
     // A span fill with its own stack of seeds, so any region, however tangled, fills without
     // deep recursion. When the fill colour differs from the border colour, `done` marks what
     // is filled, which would otherwise look unfilled forever; with the two equal (the game's
@@ -129,7 +130,6 @@ void floodFill(Framebuffer& fb, int x, int y, int colour, int borderColour) {
         int x, y;
     };
     std::vector<Seed> seeds{{x, y}};
-    int top = y, bottom = y, leftmost = x, rightmost = x;  // what the fill reached
     while (!seeds.empty()) {
         const Seed s = seeds.back();
         seeds.pop_back();
@@ -137,10 +137,6 @@ void floodFill(Framebuffer& fb, int x, int y, int colour, int borderColour) {
         int left = s.x, right = s.x;
         while (left > 0 && open(left - 1, s.y)) --left;
         while (right < kScreenWidth - 1 && open(right + 1, s.y)) ++right;
-        top = std::min(top, s.y);
-        bottom = std::max(bottom, s.y);
-        leftmost = std::min(leftmost, left);
-        rightmost = std::max(rightmost, right);
         for (int px = left; px <= right; ++px) {
             if (!done.empty()) done[static_cast<std::size_t>(s.y) * kScreenWidth + px] = 1;
             fb.at(px, s.y) = c;
@@ -156,7 +152,7 @@ void floodFill(Framebuffer& fb, int x, int y, int colour, int borderColour) {
             }
         }
     }
-    fb.changed(leftmost, top, rightmost, bottom);
+    fb.changed();
 }
 
 }  // namespace korv

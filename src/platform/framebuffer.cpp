@@ -1,20 +1,45 @@
 #include "platform/framebuffer.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace korv {
 
-void DirtyTiles::markTiles(int x1, int y1, int x2, int y2) {
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    x2 = std::min(x2, kScreenWidth - 1);
-    y2 = std::min(y2, kScreenHeight - 1);
-    if (x1 > x2 || y1 > y2) return;
-    const int c1 = x1 / kTileSize, c2 = x2 / kTileSize;
-    for (int r = y1 / kTileSize; r <= y2 / kTileSize; ++r)
-        std::memset(&tiles_[r * kColumns + c1], 1, static_cast<std::size_t>(c2 - c1 + 1));
-    any_ = true;
+namespace {
+
+// A tile's 16 pixels of one row, compared as two words: no call, no early exit to mispredict.
+bool spanDiffers(const std::uint8_t* a, const std::uint8_t* b) {
+    static_assert(DirtyTiles::kTileSize == 2 * sizeof(std::uint64_t));
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + 8, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) != 0;
+}
+
+}  // namespace
+
+void DirtyTiles::take(const Pixels& now) {
+    if (any_) tiles_.fill(0);
+    any_ = false;
+    all_ = !taken_;
+    taken_ = true;
+    if (all_) {
+        shown_ = now;
+        return;
+    }
+    // Row by row: a whole row that stayed is one quick compare, and most rows stay. Only the
+    // rows that changed are looked at span by span and copied.
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const std::uint8_t* row = now.data() + y * kScreenWidth;
+        std::uint8_t* shown = shown_.data() + y * kScreenWidth;
+        if (std::memcmp(row, shown, kScreenWidth) == 0) continue;
+        std::uint8_t* marks = &tiles_[(y / kTileSize) * kColumns];
+        for (int c = 0; c < kColumns; ++c)
+            marks[c] |= spanDiffers(row + c * kTileSize, shown + c * kTileSize);
+        std::memcpy(shown, row, kScreenWidth);
+        any_ = true;
+    }
 }
 
 void Framebuffer::askWatch() const {

@@ -14,34 +14,34 @@ struct PaletteEntry {
     bool operator==(const PaletteEntry&) const = default;
 };
 
-// The parts of the picture changed since a window last showed it, in tiles of 16x16 pixels.
-// Most of a battle frame's pixels stay as they were: only the tiles its ships and shots
-// touched need converting, scaling and handing to the host.
+// The parts of the picture that differ from the one a window last showed, in tiles of 16x16
+// pixels. Most of a battle frame's pixels stay as they were: only the tiles its ships and
+// shots touched need converting, scaling and handing to the host. The window finds them when
+// it presents, by comparing the picture with its own copy of the last one shown, so drawing
+// pays nothing for them: a present is at most one a display period, drawing calls are
+// thousands a frame.
 class DirtyTiles {
   public:
     static constexpr int kTileSize = 16;
     static constexpr int kColumns = kScreenWidth / kTileSize;
     static constexpr int kRows = kScreenHeight / kTileSize;
+    using Pixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
-    // Inclusive pixel corners, left-top first; the part off the screen is dropped.
-    void mark(int x1, int y1, int x2, int y2) {
-        if (!all_) markTiles(x1, y1, x2, y2);
-    }
+    // Marks the tiles where `now` differs from the copy of the picture last taken, and takes
+    // `now` as the copy. The first call marks everything: nothing has been shown yet.
+    void take(const Pixels& now);
+    // Everything must be shown again (a new surface, new colours, an exposed window).
     void markAll() { all_ = true; }
     bool all() const { return all_; }
     bool any() const { return all_ || any_; }
     bool tile(int column, int row) const { return all_ || tiles_[row * kColumns + column] != 0; }
-    void clear() {
-        if (any_) tiles_.fill(0);
-        all_ = any_ = false;
-    }
 
   private:
-    void markTiles(int x1, int y1, int x2, int y2);
-
+    Pixels shown_{};
     std::array<std::uint8_t, kColumns * kRows> tiles_{};
-    bool all_ = true;  // nothing has been shown yet
+    bool all_ = true;
     bool any_ = false;
+    bool taken_ = false;  // whether `shown_` holds a picture yet
 };
 
 struct Framebuffer;
@@ -65,9 +65,6 @@ struct Framebuffer {
     // Bumped by every change of pixels or palette, so a backend knows when to present and
     // the services can tell a busy loop from one that only polls.
     std::uint64_t generation = 0;
-    // Where the pixels changed since the window took them; the window's bookkeeping, not
-    // part of the picture, so a window that only reads the picture may clear it.
-    mutable DirtyTiles dirty;
     DrawWatch* watch = nullptr;
 
     std::uint8_t at(int x, int y) const { return pixels[y * kScreenWidth + x]; }
@@ -76,21 +73,18 @@ struct Framebuffer {
         return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
     }
 
-    // Every drawing call ends with one of these, once its pixels are in place.
-    void changed(int x1, int y1, int x2, int y2) {
-        dirty.mark(x1, y1, x2, y2);
-        drawn();
-    }
-    void changedAll() {
-        dirty.markAll();
-        drawn();
-    }
-    // A change whose pixels are already marked dirty (or that has none).
-    void drawn() {
-        ++generation;
+    // Every change of pixels or palette ends with one of these, once the pixels are in
+    // place; where the change is, the window finds out when it presents.
+    void changed() {
+        countChange();
         if (watch) [[unlikely]]
             askWatch();
     }
+    // For single pixels and sprite puts, which the game's own loops call hundreds of times a
+    // frame: a possible call to the watch there would make those loops keep their state in
+    // memory instead of registers (the 751-star field took four times as long). They always
+    // come from screens that poll, or next to a text or box that tells the watch.
+    void countChange() { ++generation; }
     // Out of line, so that drawing loops keep their registers (a call in them would not).
     void askWatch() const;
 };

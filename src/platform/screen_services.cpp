@@ -43,7 +43,7 @@ void ScreenServices::setMode() {
 
 void ScreenServices::clearScreen() {
     fb_.pixels.fill(0);
-    fb_.changedAll();
+    fb_.changed();
     text_.home();
 }
 
@@ -60,7 +60,7 @@ void ScreenServices::setPalette(int entry, int red, int green, int blue) {
     const auto level = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 63)); };
     fb_.palette[entry] = {level(red), level(green), level(blue)};
     // Every pixel of that colour changes on the screen.
-    fb_.changedAll();
+    fb_.changed();
 }
 
 // --- Keyboard -----------------------------------------------------------------------------

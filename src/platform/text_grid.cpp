@@ -52,8 +52,6 @@ void TextGrid::drawCell(int row, int column, std::uint8_t code) {
         std::memcpy(dst, &pixels, sizeof pixels);
     }
     shadow_[row - 1][column - 1] = static_cast<char>(code);
-    const int x = (column - 1) * kGlyphWidth, y = (row - 1) * kGlyphHeight;
-    fb_.dirty.mark(x, y, x + kGlyphWidth - 1, y + kGlyphHeight - 1);
 }
 
 void TextGrid::putGlyph(std::uint8_t code) {
@@ -66,7 +64,7 @@ void TextGrid::print(std::string_view cp866, bool lineEnd) {
     for (const char ch : cp866) putGlyph(static_cast<std::uint8_t>(ch));
     // After text that filled its row the line end is that row's wrap: no empty row follows.
     if (lineEnd) newLine();
-    fb_.drawn();
+    fb_.changed();
 }
 
 void TextGrid::newLine() {
@@ -76,7 +74,7 @@ void TextGrid::newLine() {
     } else {
         scrollUp();
     }
-    fb_.drawn();
+    fb_.changed();
 }
 
 void TextGrid::nextZone() {
@@ -96,7 +94,7 @@ void TextGrid::nextZone() {
         drawCell(row_, column_, ' ');
         ++column_;
     }
-    fb_.drawn();
+    fb_.changed();
 }
 
 void TextGrid::backspace() {
@@ -109,7 +107,7 @@ void TextGrid::backspace() {
         return;
     }
     drawCell(row_, std::min(column_, kTextColumns), ' ');
-    fb_.drawn();
+    fb_.changed();
 }
 
 void TextGrid::scrollUp() {
@@ -118,7 +116,7 @@ void TextGrid::scrollUp() {
     std::memset(fb_.pixels.data() + fb_.pixels.size() - kRowBytes, 0, kRowBytes);
     std::move(shadow_.begin() + 1, shadow_.end(), shadow_.begin());
     shadow_.back().fill(' ');
-    fb_.changedAll();
+    fb_.changed();
 }
 
 std::string TextGrid::dumpUtf8() const {

@@ -270,5 +270,54 @@ TEST(PartialPresents, ShowTheSamePictureAsAWholePresentAfterBattleFrames) {
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
+// Small changes at the edges of the 16x16 tiles and of the picture, a change undone before
+// the present, and a change of colours alone: each present shows exactly the picture.
+TEST(PartialPresents, ShowEveryKindOfChange) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    struct Change {
+        const char* what;
+        void (*make)(Framebuffer&);
+    };
+    const Change changes[] = {
+        {"the first pixel", [](Framebuffer& fb) { fb.at(0, 0) = 14; }},
+        {"the last pixel", [](Framebuffer& fb) { fb.at(639, 479) = 13; }},
+        {"a tile's last pixel", [](Framebuffer& fb) { fb.at(15, 15) = 12; }},
+        {"the next tile's first", [](Framebuffer& fb) { fb.at(16, 16) = 11; }},
+        {"a last row's middle", [](Framebuffer& fb) { fb.at(327, 479) = 10; }},
+        {"a line across tiles", [](Framebuffer& fb) { drawLine(fb, 3, 470, 630, 17, 9); }},
+        {"a pixel set and set back",
+         [](Framebuffer& fb) {
+             const std::uint8_t was = fb.at(100, 100);
+             fb.at(100, 100) = 15;
+             fb.at(100, 100) = was;
+         }},
+        {"a colour alone",
+         [](Framebuffer& fb) {
+             fb.palette[9] = {63, 0, 31};
+         }},
+        {"black made grey",
+         [](Framebuffer& fb) {
+             fb.palette[0] = {21, 21, 21};
+         }},
+    };
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        Framebuffer fb;
+        const auto standard = standardColours();
+        std::copy(standard.begin(), standard.end(), fb.palette.begin());
+        SdlVideo video(false, scale);
+        ASSERT_TRUE(video.drawsIntoTheSurface());
+        fillBox(fb, 200, 200, 300, 260, 4);
+        video.present(fb, true);
+        for (const Change& c : changes) {
+            c.make(fb);
+            video.present(fb, false);
+            EXPECT_EQ(wrongPixels(video.window(), fb, video.pictureRect()), 0) << c.what;
+        }
+    }
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+}
+
 }  // namespace
 }  // namespace korv

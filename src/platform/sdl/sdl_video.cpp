@@ -202,7 +202,7 @@ bool SdlVideo::updateColours(const Framebuffer& fb, const SDL_PixelFormat* forma
     return true;
 }
 
-void SdlVideo::collectChanges(const Framebuffer& fb) {
+void SdlVideo::collectChanges() {
     constexpr int kTile = DirtyTiles::kTileSize;
     changes_.clear();
     // Runs of changed tiles along each tile row; a run below one of the same columns in the
@@ -211,12 +211,12 @@ void SdlVideo::collectChanges(const Framebuffer& fb) {
     for (int row = 0; row < DirtyTiles::kRows; ++row) {
         here.clear();
         for (int col = 0; col < DirtyTiles::kColumns;) {
-            if (!fb.dirty.tile(col, row)) {
+            if (!changed_.tile(col, row)) {
                 ++col;
                 continue;
             }
             const int first = col;
-            while (col < DirtyTiles::kColumns && fb.dirty.tile(col, row)) ++col;
+            while (col < DirtyTiles::kColumns && changed_.tile(col, row)) ++col;
             const SDL_Rect run{first * kTile, row * kTile, (col - first) * kTile, kTile};
             const auto taller = std::find_if(above.begin(), above.end(), [&](std::size_t i) {
                 return changes_[i].x == run.x && changes_[i].w == run.w;
@@ -233,6 +233,12 @@ void SdlVideo::collectChanges(const Framebuffer& fb) {
     }
 }
 
+void SdlVideo::notShown() {
+    // The copy of the picture already holds what was not shown; the next present, finding
+    // no surface it drew into, draws everything.
+    lastSurface_ = nullptr;
+}
+
 SDL_Point SdlVideo::drawnSize(const SDL_Surface* surface) const {
     SDL_Point size{surface->w, surface->h};
     if (const auto real = x11WindowSize(window_)) {
@@ -243,21 +249,24 @@ SDL_Point SdlVideo::drawnSize(const SDL_Surface* surface) const {
 }
 
 void SdlVideo::present(const Framebuffer& fb, bool whole) {
+    // Taken at every present, whole or not, so that the copy is always the picture shown.
+    changed_.take(fb.pixels);
+    if (whole) changed_.markAll();
     if (renderer_) {
-        presentToRenderer(fb, whole);
+        presentToRenderer(fb);
     } else {
-        presentToSurface(fb, whole);
+        presentToSurface(fb);
     }
-    fb.dirty.clear();
 }
 
-void SdlVideo::presentToSurface(const Framebuffer& fb, bool whole) {
+void SdlVideo::presentToSurface(const Framebuffer& fb) {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (!s) return;
+    if (!s) return notShown();
     const SDL_Point size = drawnSize(s);
     const SDL_Rect pic = pictureRectIn(size.x, size.y);
-    whole = updateColours(fb, s->format) || whole || fb.dirty.all() || s != lastSurface_ ||
-            size.x != lastSize_.x || size.y != lastSize_.y || !SDL_RectEquals(&pic, &picture_);
+    const bool whole = updateColours(fb, s->format) || changed_.all() || s != lastSurface_ ||
+                       size.x != lastSize_.x || size.y != lastSize_.y ||
+                       !SDL_RectEquals(&pic, &picture_);
     lastSurface_ = s;
     lastSize_ = size;
     picture_ = pic;
@@ -271,13 +280,13 @@ void SdlVideo::presentToSurface(const Framebuffer& fb, bool whole) {
     } else if (scale == 0) {
         hostRects_.push_back(pic);
     } else {
-        collectChanges(fb);
+        collectChanges();
         for (const SDL_Rect& r : changes_)
             hostRects_.push_back(
                 {pic.x + r.x * scale, pic.y + r.y * scale, r.w * scale, r.h * scale});
     }
     if (hostRects_.empty()) return;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return notShown();
     if (scale == 0) {
         shrinkInto(s, fb, colours_, pic);
     } else {
@@ -287,11 +296,11 @@ void SdlVideo::presentToSurface(const Framebuffer& fb, bool whole) {
     SDL_UpdateWindowSurfaceRects(window_, hostRects_.data(), static_cast<int>(hostRects_.size()));
 }
 
-void SdlVideo::presentToRenderer(const Framebuffer& fb, bool whole) {
-    if (updateColours(fb, argbFormat_) || whole || fb.dirty.all()) {
+void SdlVideo::presentToRenderer(const Framebuffer& fb) {
+    if (updateColours(fb, argbFormat_) || changed_.all()) {
         changes_.assign(1, SDL_Rect{0, 0, kScreenWidth, kScreenHeight});
     } else {
-        collectChanges(fb);
+        collectChanges();
     }
     for (const SDL_Rect& r : changes_) {
         void* pixels = nullptr;

@@ -43,11 +43,13 @@ class SdlVideo {
     void createRenderer();
     // The size the picture was really drawn into at this present.
     SDL_Point drawnSize(const SDL_Surface* surface) const;
-    void presentToSurface(const Framebuffer& fb, bool whole);
-    void presentToRenderer(const Framebuffer& fb, bool whole);
+    void presentToSurface(const Framebuffer& fb);
+    void presentToRenderer(const Framebuffer& fb);
+    // A present that could not draw into the window's surface.
+    void notShown();
     bool updateColours(const Framebuffer& fb, const SDL_PixelFormat* format);
     // The changed parts of the picture, in picture pixels, in few rectangles.
-    void collectChanges(const Framebuffer& fb);
+    void collectChanges();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -59,6 +61,7 @@ class SdlVideo {
     SDL_Rect picture_{0, 0, 0, 0};
     const SDL_Surface* lastSurface_ = nullptr;
     SDL_Point lastSize_{0, 0};
+    DirtyTiles changed_;  // since the last present, with the copy of what it showed
     std::vector<SDL_Rect> changes_;
     std::vector<SDL_Rect> hostRects_;
     SDL_PixelFormat* argbFormat_ = nullptr;  // the texture's
