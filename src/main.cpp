@@ -1,5 +1,6 @@
-// The program's entry: reads the options, makes the backend (a window, or a headless run with
-// a script), runs the game's screens and turns the way the run ended into an exit status.
+// The program's entry: reads the options, makes the backend (a window, a headless run with a
+// script, or in the browser build the page), runs the game's screens and turns the way the
+// run ended into an exit status.
 
 #include <stdlib.h>
 
@@ -24,11 +25,16 @@
 #include "platform/headless/script.h"
 #include "platform/journal.h"
 #include "platform/number_text.h"
+#include "platform/png_writer.h"
 #include "platform/recording_backend.h"
 #include "platform/replay_backend.h"
 #include "platform/screen_services.h"
-#include "platform/sdl/sdl_backend.h"
 #include "screens.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_backend.h"
+#else
+#include "platform/sdl/sdl_backend.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace korv;
@@ -37,6 +43,24 @@ namespace {
 
 constexpr int kExitFatal = 1;
 constexpr int kExitBadOptions = 2;
+
+#ifdef __EMSCRIPTEN__
+// In a page the game's files live in the browser's storage, mounted at /data, beside the
+// content preloaded read-only at /content; the page shows the only screen there is.
+constexpr bool kInPage = true;
+const char* const kPageDataDirectory = "/data";
+const char* const kPageContentDirectory = "/content";
+#else
+constexpr bool kInPage = false;
+#endif
+
+// Options that name the host's files, windows and scripts, which a page has none of.
+bool meaninglessInPage(std::string_view option) {
+    for (const char* o : {"--headless", "--script", "--dir", "--record", "--replay", "--last-shot",
+                          "--fullscreen", "--scale"})
+        if (option == o) return true;
+    return false;
+}
 
 constexpr const char* kHelp =
     "Usage: korvalidy [OPTION]...\n"
@@ -143,6 +167,8 @@ Options parseOptions(int argc, char** argv) {
         const auto flag = [&] {
             if (inlineValue) throw BadOptions{std::string(arg) + " takes no value"};
         };
+        if (kInPage && meaninglessInPage(arg))
+            throw BadOptions{std::string(arg) + " has no meaning in a web page"};
         if (arg == "--help") {
             flag();
             std::fputs(kHelp, stdout);
@@ -173,6 +199,8 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--last-text") {
             o.lastText = fs::path(value());
         } else if (arg == "--last-shot") {
+            if (!pngWriterBuilt())
+                throw BadOptions{"--last-shot: this build writes no PNG pictures"};
             o.lastShot = fs::path(value());
         } else if (arg == "--record") {
             o.record = fs::path(value());
@@ -212,11 +240,13 @@ int writeLastDumps(const Options& o, ScreenServices& services) {
     return status;
 }
 
+#ifndef __EMSCRIPTEN__
 fs::path programPath(const char* argv0) {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::absolute(argv0, ec) : self;
 }
+#endif
 
 // A replay sets the changeable files to the journal's; without --dir it does so in a new
 // directory of its own, never in the player's, whose settings and saved games it would lose.
@@ -230,6 +260,9 @@ fs::path replayDirectory() {
 }
 
 fs::path workingDirectory(const Options& o) {
+#ifdef __EMSCRIPTEN__
+    return kPageDataDirectory;
+#endif
     if (o.dir) return *o.dir;
     if (o.replay) return replayDirectory();
     const fs::path dir = chooseWorkingDirectory(fs::current_path(), currentDataEnvironment());
@@ -241,15 +274,46 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-int run(const Options& o, const fs::path& program) {
-    std::optional<Journal> replay;
-    if (o.replay) replay = loadJournal(*o.replay);
-    const fs::path dir = workingDirectory(o);
-    fs::path content = findContentDirectory(program, KORVALIDY_CONTENT_FROM_BINARY);
+fs::path contentDirectory([[maybe_unused]] const Options& o, [[maybe_unused]] const char* argv0) {
+#ifdef __EMSCRIPTEN__
+    return kPageContentDirectory;
+#else
     // A replay in a directory of its own reads the content where the game would find it
     // otherwise: a build tree or a copied game in the current directory.
     if (o.replay && !o.dir && fs::is_regular_file(fs::current_path() / "td.dat"))
-        content = fs::current_path();
+        return fs::current_path();
+    return findContentDirectory(programPath(argv0), KORVALIDY_CONTENT_FROM_BINARY);
+#endif
+}
+
+// The window, or in the browser build the page.
+std::unique_ptr<Backend> makeHost(const Options& o, [[maybe_unused]] const fs::path& dir) {
+#ifdef __EMSCRIPTEN__
+    return makePageBackend(PageOptions{o.mouseSpeed});
+#else
+    return makeSdlBackend(WindowOptions{o.fullscreen, o.scale, dir, o.mouseSpeed});
+#endif
+}
+
+// A page keeps the game's files in the browser's storage, which takes each change as it comes.
+void watchFiles([[maybe_unused]] FileChannels& files) {
+#ifdef __EMSCRIPTEN__
+    files.setChangeListener([](const fs::path&) { savePageFiles(); });
+#endif
+}
+
+// The page shows how the game ended, below its last screen.
+void reportEnd([[maybe_unused]] int status, [[maybe_unused]] std::string_view message) {
+#ifdef __EMSCRIPTEN__
+    endPageRun(status, utf8Message(message));
+#endif
+}
+
+int run(const Options& o, const char* argv0) {
+    std::optional<Journal> replay;
+    if (o.replay) replay = loadJournal(*o.replay);
+    const fs::path dir = workingDirectory(o);
+    const fs::path content = contentDirectory(o, argv0);
 
     // The journal's file outlives the recorder, which writes its last line when it goes.
     std::unique_ptr<std::FILE, FileCloser> journalFile;
@@ -261,7 +325,7 @@ int run(const Options& o, const fs::path& program) {
         headless = h.get();
         host = std::move(h);
     } else if (!o.headless) {
-        host = makeSdlBackend(WindowOptions{o.fullscreen, o.scale, dir, o.mouseSpeed});
+        host = makeHost(o, dir);
     }
     std::unique_ptr<Backend> journalLayer;
     int battle = o.battle;
@@ -283,6 +347,7 @@ int run(const Options& o, const fs::path& program) {
 
     auto services = std::make_unique<ScreenServices>(backend, dir);
     services->files().setContentDirectory(content);
+    watchFiles(services->files());
     if (replay) restoreChangeableFiles(services->files(), replay->files);
     auto game = std::make_unique<Game>(*services, StartOptions{battle});
     std::unique_ptr<ScriptInput> script;
@@ -317,7 +382,9 @@ int run(const Options& o, const fs::path& program) {
                       services->mouse()};
         backend.showFatalError(view, *fatal);
     }
-    return status != 0 ? status : dumpStatus;
+    status = status != 0 ? status : dumpStatus;
+    reportEnd(status, fatal.value_or(""));
+    return status;
 }
 
 }  // namespace
@@ -327,18 +394,22 @@ int main(int argc, char** argv) {
     try {
         options = parseOptions(argc, argv);
     } catch (const EarlyExit& e) {
+        reportEnd(e.status, "");
         return e.status;
     } catch (const BadOptions& e) {
         printError(e.message + " (see --help)");
+        reportEnd(kExitBadOptions, e.message + " (see --help)");
         return kExitBadOptions;
     }
     try {
-        return run(options, programPath(argv[0]));
+        return run(options, argv[0]);
     } catch (const FatalError& e) {  // the window could not be opened
         printError(e.what());
+        reportEnd(kExitFatal, e.what());
         return kExitFatal;
     } catch (const std::exception& e) {
         printError(std::string("internal error: ") + e.what());
+        reportEnd(kExitFatal, std::string("internal error: ") + e.what());
         return kExitFatal;
     }
 }

@@ -262,6 +262,7 @@ void FileChannels::close(int number) {
     channels_.erase(it);
     // A file whose last bytes could not be written must not pass for saved.
     if (std::fclose(ch.file) != 0) fail(ch, "close", std::strerror(errno));
+    if (writable(ch.mode) && !ch.readOnly) tellChanged(ch.path);
 }
 
 void FileChannels::closeAll() {
@@ -270,10 +271,12 @@ void FileChannels::closeAll() {
 
 void FileChannels::remove(std::string_view name) {
     std::error_code ec;
-    std::filesystem::remove(pathOf(name), ec);  // a file that is not there is already gone
+    // A file that is not there is already gone.
+    const bool removed = std::filesystem::remove(pathOf(name), ec);
     if (ec)
         fail(Channel{nullptr, std::string(name), pathOf(name), FileMode::Output, false}, "delete",
              ec.message().c_str());
+    if (removed) tellChanged(pathOf(name));
 }
 
 std::optional<std::string> FileChannels::rewriteFile(std::string_view name,
@@ -306,6 +309,7 @@ std::optional<std::string> FileChannels::rewriteFile(std::string_view name,
         return failure(operation, error);
     }
     syncDirectory(target.parent_path());
+    tellChanged(target);
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,6 +61,12 @@ class FileChannels {
     // existing file that may not be written is not replaced.
     [[nodiscard]] std::optional<std::string> rewriteFile(std::string_view name,
                                                          std::string_view bytes);
+    // Called with the path of each file of the working directory whose change is complete: a
+    // written channel closed, a whole-file rewrite in place, a file deleted. A host that keeps
+    // the files elsewhere than on a disk (a page's storage) saves them from there.
+    using ChangeListener = std::function<void(const std::filesystem::path&)>;
+    void setChangeListener(ChangeListener listener) { changed_ = std::move(listener); }
+
     // Test hook: whole-file rewrites write `bytes` bytes at most and then fail as on a full
     // disk; nothing (the default) lets them write everything.
     void failRewritesAfter(std::optional<std::size_t> bytes) { rewriteLimit_ = bytes; }
@@ -88,11 +95,15 @@ class FileChannels {
     [[noreturn]] void fail(const Channel& ch, const char* operation, const char* why) const;
     // A read that got no more bytes: a read error when the stream has one, else the end.
     [[noreturn]] void failAtEnd(const Channel& ch, const char* operation) const;
+    void tellChanged(const std::filesystem::path& path) const {
+        if (changed_) changed_(path);
+    }
 
     std::filesystem::path dir_;
     std::filesystem::path contentDir_;  // empty: none
     std::map<int, Channel> channels_;
     std::optional<std::size_t> rewriteLimit_;
+    ChangeListener changed_;
 };
 
 }  // namespace korv

@@ -1,5 +1,25 @@
 #include "platform/png_writer.h"
 
+#include "platform/fatal_error.h"
+
+// The browser build has no libpng (a page's screenshot is its canvas's own picture): there the
+// writer only says so.
+#if !KORVALIDY_PNG
+
+namespace korv {
+
+bool pngWriterBuilt() {
+    return false;
+}
+
+void writePng(const Framebuffer&, const std::filesystem::path& path) {
+    throw FatalError("cannot save " + path.string() + ": this build writes no PNG pictures");
+}
+
+}  // namespace korv
+
+#else
+
 #include <png.h>
 
 #include <array>
@@ -10,9 +30,11 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/fatal_error.h"
-
 namespace korv {
+
+bool pngWriterBuilt() {
+    return true;
+}
 
 namespace {
 
@@ -91,3 +113,5 @@ void writePng(const Framebuffer& fb, const std::filesystem::path& path) {
 }
 
 }  // namespace korv
+
+#endif  // KORVALIDY_PNG

@@ -2,22 +2,12 @@
 
 #include <SDL.h>
 
-#include <cstdint>
-#include <string>
+#include "platform/key_map.h"
 
 namespace korv {
 
-// What one host key event means to the game's keyboard.
-struct PcKey {
-    std::uint8_t scanCode = 0;  // set 1 make code; 0: a key the game's keyboard lacks
-    // What a press types by itself, apart from the host's text input: "" (the character
-    // comes as text input, or the key types nothing), one character, or NUL + scan code.
-    std::string typed;
-};
-
-// Maps an SDL key press or release to the PC key. Enter, Escape, Backspace and Tab type their
-// control characters, arrows and the other extended keys NUL + their code; Ctrl with a letter
-// types the letter's control code, since no text input comes for it.
+// Maps an SDL key press or release to the PC key through the shared key map: SDL's scan codes
+// are the keyboard usage ids, its modifier bits become KeyModifiers.
 PcKey pcKeyOf(const SDL_Keysym& key);
 
 // Ctrl and Alt combinations type only what pcKeyOf gives; the host's text input for them is

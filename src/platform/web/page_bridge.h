@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace korv {
+
+// The page's side of the web backend: the few things only JavaScript can do, each a call into
+// the page's glue (page_bridge.cpp), which also listens to the canvas's events and hands them
+// to the backend's exported entry points.
+
+// Installs the canvas's key, mouse and pointer lock listeners.
+void pageListen();
+// Hands the browser its turn: back after `ms` milliseconds, or at once when input arrives;
+// `ms` 0 is a bare yield (the page's other tasks run, then the game goes on); `untilFrame`
+// waits instead for the next animation frame, which presents the picture.
+void pageWait(double ms, bool untilFrame);
+// Asks for one animation frame, which calls korv_web_frame.
+void pageRequestFrame();
+// Puts 640x480 RGBA pixels into the canvas.
+void pagePut(const std::uint32_t* rgba);
+// Locks the pointer to the canvas (at the next click or key when the browser wants a
+// gesture first), or releases it.
+void pageLockPointer(bool lock);
+// The local time of day in seconds, and the page's clock in milliseconds at that moment.
+double pageSecondsSinceMidnight(double* nowMs);
+// The page's monotonic clock in milliseconds.
+double pageNowMs();
+// Saves the game's files (/data) to the page's storage; changes during a save are saved by
+// another one after it.
+void pageSaveFiles();
+// The game ended with `status`; `message` (UTF-8) is the error, empty for none.
+void pageEnded(int status, std::string_view message);
+
+}  // namespace korv

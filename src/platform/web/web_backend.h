@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/backend.h"
+
+namespace korv {
+
+struct PageOptions {
+    // Game mouse pixels per pixel of pointer motion in the duel (1-8), as in the window.
+    int mouseSpeed = 1;
+};
+
+// The backend of the game in a web page: the picture in the canvas, input from its events,
+// the browser's clock, and a turn for the browser whenever the game waits (and every frame's
+// time while it does not).
+std::unique_ptr<Backend> makePageBackend(const PageOptions& options);
+
+// The files layer's change listener: saves the page's copy of the game's files to its storage.
+void savePageFiles();
+
+// Tells the page that the game ended with `status`: the last screen stays, with `message`
+// (UTF-8, the error when there is one) and a way to start again.
+void endPageRun(int status, std::string_view message);
+
+}  // namespace korv

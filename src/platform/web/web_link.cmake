@@ -1,0 +1,37 @@
+# How the browser build links the program: korvalidy.js beside korvalidy.wasm and
+# korvalidy.data, loaded by the page of web/ (an HTML shell of Emscripten's own is not used).
+#
+# KORVALIDY_WEB_CONTENT names a native build's game directory (web.sh builds one): its td.dat
+# and nine pictures are preloaded read-only at /content. The game's own files live in /data,
+# a mount kept in the browser's IndexedDB.
+set(KORVALIDY_WEB_CONTENT "" CACHE PATH "Directory holding td.dat and the .shp pictures")
+if(NOT EXISTS "${KORVALIDY_WEB_CONTENT}/td.dat")
+    message(FATAL_ERROR "KORVALIDY_WEB_CONTENT must name a directory with the built content "
+                        "(td.dat and the .shp pictures), such as a native build's game/")
+endif()
+file(GLOB web_pictures "${KORVALIDY_WEB_CONTENT}/*.shp")
+set(web_content "${KORVALIDY_WEB_CONTENT}/td.dat" ${web_pictures})
+set(preload)
+foreach(file IN LISTS web_content)
+    get_filename_component(name ${file} NAME)
+    list(APPEND preload "SHELL:--preload-file ${file}@/content/${name}")
+endforeach()
+
+set_target_properties(korvalidy PROPERTIES SUFFIX ".js" LINK_DEPENDS "${web_content}")
+# The game throws and catches its own errors (a fatal file error, the quit of a closed
+# page), so exceptions are caught in wasm too.
+target_compile_options(korv_platform PUBLIC -fexceptions
+    "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/platform/web/std_compat.h")
+target_link_options(korvalidy PRIVATE
+    -fexceptions
+    # The game's waits poll for ever; Asyncify lets each wait give the page its turn. Its
+    # stack holds the calls of the screens nested at a wait: the screen loop, a screen, a
+    # dialog in it, the input routine, the services' poll and the backend's turn.
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    -sALLOW_MEMORY_GROWTH=1
+    -sEXIT_RUNTIME=0
+    -sENVIRONMENT=web
+    -lidbfs.js
+    -sFORCE_FILESYSTEM=1
+    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString','stringToUTF8']"
+    ${preload})

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the game for a web browser into build-web/: installs what is missing (Debian's
+# Emscripten among it), builds the content with the native tools, compiles the game to
+# WebAssembly and puts the page beside it. Then serve the directory and open the page:
+#
+#   ./web.sh
+#   python3 -m http.server --bind 127.0.0.1 -d build-web 8000    # http://127.0.0.1:8000/
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# Sourced, setup.sh gives its functions only.
+# shellcheck source=scripts/setup.sh
+source "$root/scripts/setup.sh"
+
+# The native content build (the picture tool draws with libpng; the project's configure looks
+# for SDL) and Debian's Emscripten, whose JavaScript optimiser needs Debian's acorn.
+WEB_PACKAGES=(
+    cmake g++ make pkg-config libsdl2-dev libpng-dev
+    emscripten node-acorn
+)
+install_packages "${WEB_PACKAGES[@]}"
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+content_build="$root/build-web-content"
+web_build="$root/build-web-cmake"
+out="$root/build-web"
+
+# td.dat and the nine pictures, made by the native tools into $content_build/game/.
+cmake -S "$root" -B "$content_build" -DCMAKE_BUILD_TYPE=Release \
+    -DKORVALIDY_TESTS=OFF -DKORVALIDY_BENCHMARKS=OFF
+cmake --build "$content_build" -j "$jobs" --target korvalidy_content
+
+# Debian's Emscripten finds the acorn it installs only on this path, when the Node.js that
+# runs it comes from elsewhere than Debian.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+emcmake cmake -S "$root" -B "$web_build" -DCMAKE_BUILD_TYPE=Release \
+    -DKORVALIDY_WEB_CONTENT="$content_build/game"
+cmake --build "$web_build" -j "$jobs" --target korvalidy
+
+rm -rf "$out"
+mkdir -p "$out"
+cp "$web_build"/korvalidy.js "$web_build"/korvalidy.wasm "$web_build"/korvalidy.data "$out"/
+cp "$root"/web/index.html "$root"/web/korvalidy-page.js "$root"/web/korvalidy-page.css "$out"/
+
+cat <<MESSAGE
+
+The game for the browser is in $out. Serve it and open the page:
+
+    python3 -m http.server --bind 127.0.0.1 -d "$out" 8000
+
+then http://127.0.0.1:8000/ (arguments go in the query string: ?arg=--battle&arg=3).
+MESSAGE

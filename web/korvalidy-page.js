@@ -1,0 +1,152 @@
+// The page around the game: the module's settings (arguments from the query string, the game's
+// files in the browser's storage), the canvas's whole-number scaling, the fullscreen button,
+// the end of a run, and window.korvalidy for looking at the game from outside.
+(function () {
+  'use strict';
+
+  var WIDTH = 640;
+  var HEIGHT = 480;
+  var canvas = document.getElementById('screen');
+  var stage = document.getElementById('stage');
+  var statusLine = document.getElementById('status');
+  var endedBox = document.getElementById('ended');
+  var endedText = document.getElementById('ended-text');
+  var state = 'loading';
+  var exitStatus = null;
+  var output = [];  // what the program printed: help, version, messages
+  var storageNote = '';
+
+  // The largest whole factor that fits the viewport, at least 1: every game pixel stays a
+  // square of screen pixels.
+  function fitCanvas() {
+    var full = document.fullscreenElement === stage;
+    var width = full ? stage.clientWidth : document.documentElement.clientWidth;
+    var height = full ? stage.clientHeight : window.innerHeight;
+    var k = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
+    canvas.style.width = WIDTH * k + 'px';
+    canvas.style.height = HEIGHT * k + 'px';
+  }
+
+  // The game's own files live in /data, kept in IndexedDB for this address: read back before
+  // the game starts, saved by the game's backend after each change.
+  function mountData() {
+    var FS = Module.FS;
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    Module.addRunDependency('korvalidy-data');
+    FS.syncfs(true, function (error) {
+      if (error) {
+        storageNote = 'Браузер не даёт хранилища: настройки и сохранения не сохранятся. ' +
+            '(No browser storage: settings and saved games will not be kept.)';
+        console.warn('korvalidy: the browser storage could not be read: ' + error);
+      }
+      Module.removeRunDependency('korvalidy-data');
+    });
+  }
+
+  function showEnd(status, message) {
+    state = 'ended';
+    exitStatus = status;
+    if (document.pointerLockElement) document.exitPointerLock();
+    var lines = [];
+    if (message) {
+      lines.push('Игра остановлена из-за ошибки (the game stopped on an error):', message);
+    } else if (status === 0) {
+      lines.push('Игра окончена. (The game has ended.)');
+      if (output.length) lines.push(output.join('\n'));
+    } else {
+      lines.push('Игра окончена с кодом ' + status + '. (The game ended with status ' +
+          status + '.)');
+    }
+    if (storageNote) lines.push(storageNote);
+    endedText.textContent = lines.join('\n');
+    endedBox.hidden = false;
+    statusLine.textContent = '';
+  }
+
+  // A reload starts the game afresh, once the last change of its files is saved.
+  function restart() {
+    var page = Module.korv;
+    if (page && page.saving) {
+      page.onSaved = restart;
+      return;
+    }
+    location.reload();
+  }
+
+  var Module = window.Module = {
+    canvas: canvas,
+    arguments: new URLSearchParams(location.search).getAll('arg'),
+    preRun: [mountData],
+    print: function (text) {
+      output.push(text);
+      console.log(text);
+    },
+    printErr: function (text) {
+      output.push(text);
+      console.warn(text);
+    },
+    setStatus: function (text) {
+      if (state === 'loading') statusLine.textContent = text ? 'Загрузка… ' + text : '';
+    },
+    onRuntimeInitialized: function () {
+      state = 'running';
+      statusLine.textContent = storageNote;
+    },
+    onAbort: function (what) {
+      showEnd(1, 'internal error: ' + what);
+    },
+    // Called by the game's backend when the game ends (the exit entry, an error, bad options).
+    korvalidyEnded: showEnd
+  };
+
+  function heapBytes(pointer, length) {
+    return new Uint8ClampedArray(Module.HEAPU8.buffer.slice(pointer, pointer + length));
+  }
+
+  window.korvalidy = {
+    state: function () { return state; },
+    exitStatus: function () { return exitStatus; },
+    text: function () {
+      return state === 'loading' ? '' : Module.UTF8ToString(Module._korv_web_text());
+    },
+    picture: function () {
+      if (state === 'loading') return new Uint8ClampedArray(WIDTH * HEIGHT * 4);
+      return heapBytes(Module._korv_web_picture(), WIDTH * HEIGHT * 4);
+    },
+    readFile: function (name) {
+      try {
+        return Module.FS.readFile('/data/' + name);
+      } catch (e) {
+        return null;
+      }
+    },
+    stats: function () {
+      if (state === 'loading') return { turns: 0, presents: 0 };
+      return { turns: Module._korv_web_turns(), presents: Module._korv_web_presents() };
+    },
+    firstPresentMs: function () {
+      var page = Module.korv;
+      return page && page.firstPresentMs !== undefined ? page.firstPresentMs : null;
+    },
+    restart: restart
+  };
+
+  document.getElementById('fullscreen').addEventListener('click', function () {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(function () {});
+    }
+    canvas.focus();
+  });
+  document.getElementById('restart').addEventListener('click', restart);
+  document.addEventListener('fullscreenchange', function () {
+    fitCanvas();
+    canvas.focus();
+  });
+  stage.addEventListener('mousedown', function () { canvas.focus(); });
+  window.addEventListener('resize', fitCanvas);
+  fitCanvas();
+  canvas.focus();
+})();
