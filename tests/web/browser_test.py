@@ -141,14 +141,16 @@ def check_battle(page, reference):
         raise AssertionError("after Ctrl the page lost its focus: %s" % after)
     if after["state"] != "running":
         raise AssertionError("after Ctrl the game is %r: %s" % (after["state"], page.ended_report()))
-    check_keys_kept(page)
+    check_keys_kept(page, ["Control"])
 
 
-def check_keys_kept(page):
-    """Every key the game uses reached the page with its default action prevented."""
+def check_keys_kept(page, pressed):
+    """The keys `pressed` reached the page, and every key the game uses with its default
+    action prevented."""
     events = [e for e in page.keys_seen() if e["type"] == "keydown"]
-    if not any(e["key"] == "Control" for e in events):
-        raise AssertionError("no keydown of Control reached the window: %s" % events[:10])
+    for key in pressed:
+        if not any(e["key"] == key for e in events):
+            raise AssertionError("no keydown of %s reached the window: %s" % (key, events[:10]))
     loose = [e for e in events if e["key"] in GUARDED_KEYS and not e["prevented"]]
     if loose:
         raise AssertionError(
@@ -163,9 +165,8 @@ def check_settings(page, reference):
     if first != reference.default_setup:
         raise AssertionError(
             "at the first start setup.ini should hold the defaults %r; readFile gave %r"
-            % (reference.default_setup, first)
+            % (cp866(reference.default_setup), cp866(first))
         )
-    check_keys_kept(page)
 
     keys.press(page.browser, "Down", 4)
     keys.press(page.browser, "Enter")
@@ -177,13 +178,13 @@ def check_settings(page, reference):
     keys.type_text(page.browser, native_reference.SLOWDOWN)
     keys.press(page.browser, "Enter")
     page.wait_screen(reference.back_to_title, "the title menu after the settings")
-    check_keys_kept(page)
+    check_keys_kept(page, ["ArrowDown", "Enter"])
 
     written = page.read_file("setup.ini")
     if written != reference.setup:
         raise AssertionError(
             "after the settings setup.ini should hold %r; readFile gave %r"
-            % (reference.setup, written)
+            % (cp866(reference.setup), cp866(written))
         )
     wait_stored(page, "setup.ini", reference.setup)
 
@@ -193,7 +194,7 @@ def check_settings(page, reference):
     if kept != reference.setup:
         raise AssertionError(
             "after a reload setup.ini should still hold %r; readFile gave %r"
-            % (reference.setup, kept)
+            % (cp866(reference.setup), cp866(kept))
         )
 
 
@@ -210,7 +211,8 @@ def wait_stored(page, name, expected):
             return
         page.browser.evaluate("new Promise(r => setTimeout(r, 100))")
     raise AssertionError(
-        "after 10 s IndexedDB still holds %r for /data/%s, not %r" % (bytes(stored), name, expected)
+        "after 10 s IndexedDB still holds %r for /data/%s, not %r"
+        % (cp866(bytes(stored)), name, cp866(expected))
     )
 
 
@@ -220,6 +222,11 @@ def print_log_tail(path):
         lines = [l for l in f if "dbus" not in l and l.strip()]
     print("Chromium's log (%s), last lines:" % path)
     print("".join(lines[-30:]) or "(nothing but system bus complaints)")
+
+
+def cp866(data):
+    """The game's file bytes as readable text (its texts are CP866)."""
+    return None if data is None else data.decode("cp866")
 
 
 CHECKS = [("title", check_title), ("battle", check_battle), ("settings", check_settings)]
@@ -235,7 +242,9 @@ def main():
     parser.add_argument("--game-dir", required=True, help="the native build's content")
     parser.add_argument("--only", help="run only this check (title, battle, settings)")
     args = parser.parse_args()
-    args.page_dir = os.environ.get("KORVALIDY_WEB_DIR") or args.page_dir
+    args.page_dir = os.path.abspath(os.environ.get("KORVALIDY_WEB_DIR") or args.page_dir)
+    args.program = os.path.abspath(args.program)
+    args.game_dir = os.path.abspath(args.game_dir)
 
     reasons = missing_tools(args.page_dir)
     if reasons:

@@ -238,6 +238,12 @@ class Browser:
                 os.killpg(self.process.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+            # Any helper that left the group still names our profile on its command line.
+            for pid in _processes_naming(self.profile):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
             if self.process.poll() is None:
                 self.process.wait()
             for fd in (self._cmd_write, self._reply_read):
@@ -247,6 +253,19 @@ class Browser:
                     pass
             self._log.close()
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def _processes_naming(profile):
+    found = []
+    for name in os.listdir("/proc"):
+        if name.isdigit() and int(name) != os.getpid():
+            try:
+                with open("/proc/%s/cmdline" % name, "rb") as f:
+                    if profile.encode() in f.read():
+                        found.append(int(name))
+            except OSError:
+                pass
+    return found
 
 
 def _console_line(message):

@@ -140,7 +140,9 @@ class Page:
                   const r = db.transaction('FILE_DATA').objectStore('FILE_DATA')
                     .get('/data/' + %r);
                   r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error); });
-                return entry && entry.contents ? Array.from(entry.contents) : [];
+                // The file system stores its bytes as a signed view; read them unsigned.
+                const c = entry && entry.contents;
+                return c ? Array.from(new Uint8Array(c.buffer, c.byteOffset, c.byteLength)) : [];
               } finally { db.close(); }
             })()"""
             % name,
