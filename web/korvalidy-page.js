@@ -49,7 +49,9 @@
     exitStatus = status;
     if (document.pointerLockElement) document.exitPointerLock();
     var lines = [];
-    if (message) {
+    if (message && status === 2) {
+      lines.push('Игра не запущена: неверные параметры (bad options):', message);
+    } else if (message) {
       lines.push('Игра остановлена из-за ошибки (the game stopped on an error):', message);
     } else if (status === 0) {
       lines.push('Игра окончена. (The game has ended.)');
@@ -60,6 +62,7 @@
     }
     if (storageNote) lines.push(storageNote);
     endedText.textContent = lines.join('\n');
+    endedBox.classList.toggle('error', status !== 0);
     endedBox.hidden = false;
     statusLine.textContent = '';
   }

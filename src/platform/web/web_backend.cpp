@@ -57,6 +57,11 @@ int typedCharacter(std::string_view keyText) {
 class PageBackend;
 PageBackend* active = nullptr;  // the page's events reach the running game through it
 
+// The page's counts of backend turns and presents since the start; they outlive the game's
+// end, when the page still asks for them.
+std::uint64_t turnCount = 0;
+std::uint64_t presentCount = 0;
+
 // The key's code and text, written by the page before each key call.
 char keyBuffer[96];
 
@@ -104,8 +109,6 @@ class PageBackend final : public Backend {
         return rgba_.data();
     }
     std::string text() const { return text_ ? text_->dumpUtf8() : std::string(); }
-    std::uint64_t turns() const { return turns_; }
-    std::uint64_t presents() const { return presents_; }
     const std::string& error() const { return error_; }
 
   private:
@@ -131,14 +134,12 @@ class PageBackend final : public Backend {
     const Framebuffer* screen_ = nullptr;
     const TextGrid* text_ = nullptr;
     std::uint64_t presentedGeneration_ = ~std::uint64_t{0};
-    std::uint64_t turns_ = 0;
-    std::uint64_t presents_ = 0;
     std::string error_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
 };
 
 void PageBackend::turn(HostView& view, bool idle) {
-    ++turns_;
+    ++turnCount;
     screen_ = &view.screen;
     text_ = &view.text;
     if (!inputs_.empty()) take(view);
@@ -152,7 +153,7 @@ void PageBackend::turn(HostView& view, bool idle) {
         if (!inputs_.empty()) take(view);
         return;
     }
-    if (turns_ % kTurnsPerClockLook != 0) return;
+    if (turnCount % kTurnsPerClockLook != 0) return;
     const double now = pageNowMs();
     if (now - lastYieldMs_ < kBusyYieldMs) return;
     // A picture waiting for its frame is shown before the game goes on; otherwise the page
@@ -249,7 +250,7 @@ void PageBackend::present(const Framebuffer& fb) {
     convert(fb);
     pagePut(rgba_.data());
     presentedGeneration_ = fb.generation;
-    ++presents_;
+    ++presentCount;
 }
 
 // What the page's script asks of the game (see web/korvalidy-page.js): the live screen while
@@ -309,10 +310,10 @@ EMSCRIPTEN_KEEPALIVE const char* korv_web_text() {
     return korv::textCopy.c_str();
 }
 EMSCRIPTEN_KEEPALIVE double korv_web_turns() {
-    return korv::active ? static_cast<double>(korv::active->turns()) : 0;
+    return static_cast<double>(korv::turnCount);
 }
 EMSCRIPTEN_KEEPALIVE double korv_web_presents() {
-    return korv::active ? static_cast<double>(korv::active->presents()) : 0;
+    return static_cast<double>(korv::presentCount);
 }
 
 }  // extern "C"
