@@ -12,6 +12,7 @@ PACKAGES=(
     libsdl2-dev libpng-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     desktop-file-utils appstream man-db dpkg-dev file
+    xvfb xdotool openbox
 )
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
