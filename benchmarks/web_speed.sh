@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# The WebAssembly build's speed in headless Chromium against the native program.
+#
+#   benchmarks/web_speed.sh [--runs N] [--seconds S]
+#
+# Sizes: korvalidy.wasm, .js and .data, raw and gzip -9.
+#
+# Start: from the navigation's start to the load event and to the first present (the page's
+# korvalidy.firstPresentMs() where it offers one, and our own sampler's first sight of
+# stats().presents > 0), on a fresh profile and again after a reload.
+#
+# Battle speed: a battle frame at slowdown 0 makes exactly two polls (readControls reads the
+# scan code and the typed key once each; nothing else in the frame polls and waitFrame
+# returns at once), so frames per second are stats().turns per second / 2. The settings
+# screen is played first to set slowdown 0, then a practice battle runs with no key held. A
+# sampler in the page reads stats() and the armour on the status panel each time the game
+# hands the browser its turn (about every 1/60 s while a battle runs); the rate is the turns
+# between consecutive samples that both show the battle with armour left, over their time.
+# A ship standing still lives only a few thousand frames (battle 5: about a thousand; its
+# bombs stun and its fire kills), a few of those slices, so the battle is run --runs times
+# (each a fresh start of the page) and the intervals of all runs added up. (A stunned frame
+# of battle 5 makes no poll: there turns / 2 undercounts frames a little.)
+#
+# Native: the same battle, headless, slowdown 0, no key held, timed from outside: two runs
+# that differ only in how long they wait (2 and 60 s of the virtual clock, which advances
+# 1 ms per poll: 58000 polls, 29000 frames, the ship alive all along), the median of 11
+# runs each; and bench_battle's frames/s for battles 1 and 5 (an autopilot flying a strong
+# ship: more drawing than a ship standing still).
+#
+# The page comes from build-web/ (built with ./web.sh when missing) or $KORVALIDY_WEB_DIR;
+# the native program from build-webtest/ (built when missing) or $KORVALIDY_BUILD.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+seconds=20
+runs=10
+while [ "$#" -gt 0 ]; do
+    case "$1" in
+        --seconds) seconds="$2"; shift 2 ;;
+        --runs) runs="$2"; shift 2 ;;
+        *) echo "web_speed.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+done
+
+page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
+if [ ! -f "$page_dir/korvalidy.wasm" ]; then
+    [ -n "${KORVALIDY_WEB_DIR:-}" ] && { echo "web_speed.sh: no $page_dir/korvalidy.wasm" >&2; exit 1; }
+    "$root/web.sh"
+fi
+tree="${KORVALIDY_BUILD:-$root/build-webtest}"
+if [ -z "${KORVALIDY_BUILD:-}" ]; then
+    cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$tree" -j "$(nproc 2>/dev/null || echo 2)" \
+        --target korvalidy korvalidy_content bench_battle >/dev/null
+fi
+
+echo "Sizes (bytes): raw, gzip -9"
+for f in korvalidy.wasm korvalidy.js korvalidy.data; do
+    printf '  %-15s %9d %9d\n' "$f" "$(stat -c %s "$page_dir/$f")" "$(gzip -9c "$page_dir/$f" | wc -c)"
+done
+
+PYTHONPATH="$root/tests/web" PYTHONDONTWRITEBYTECODE=1 exec python3 - \
+    "$page_dir" "$seconds" "$tree" "$runs" <<'PY'
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import session
+
+page_dir, seconds, tree, runs = sys.argv[1], float(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+
+# Runs in every document before the page's own scripts: notes when the first present is
+# seen and, in a battle page, samples the game's counters and the armour left.
+SAMPLER = r"""
+window.__firstPresent = null;
+window.__samples = [];
+(function sample() {
+  const k = window.korvalidy;
+  if (k && k.state() === 'running') {
+    const now = performance.now(), s = k.stats();
+    if (s.presents > 0 && window.__firstPresent === null) window.__firstPresent = now;
+    if (location.search.includes('battle') && window.__samples.length < 100000) {
+      const rows = k.text().split('\n');
+      const armour = /(\d+) \/ \d+/.exec(rows[2] || '');
+      const inBattle = (rows[4] || '').includes('Враг:');
+      window.__samples.push([now, s.turns, s.presents, inBattle && armour ? +armour[1] : -1]);
+    }
+  }
+  setTimeout(sample, 0);
+})();
+"""
+
+START = """(() => {
+  const n = performance.getEntriesByType('navigation')[0];
+  return {load: n ? n.loadEventStart : null, sampled: window.__firstPresent,
+          page: typeof korvalidy.firstPresentMs === 'function' ? korvalidy.firstPresentMs()
+                                                               : null};
+})()"""
+
+
+def ms(value):
+    return "-" if value is None else "%.0f ms" % value
+
+
+def start_times(page, label):
+    page.browser.poll("window.__firstPresent", lambda v: v is not None, 60, "a first present")
+    t = page.browser.evaluate(START)
+    print("  %-22s load event %8s, first present %8s (firstPresentMs() %s)"
+          % (label, ms(t["load"]), ms(t["sampled"]), ms(t["page"])))
+
+
+def battle_intervals(page, battle):
+    """One run of the battle: the (turns, seconds) between consecutive samples that both
+    show the battle with armour left."""
+    page.start("?arg=--battle&arg=%d" % battle)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        last = page.browser.evaluate("window.__samples.length ? window.__samples.at(-1) : null")
+        if last and last[3] == 0:
+            break
+        time.sleep(0.25)
+    samples = page.browser.evaluate("window.__samples")
+    pairs = zip(samples, samples[1:])
+    return [(b[1] - a[1], (b[0] - a[0]) / 1000) for a, b in pairs if a[3] > 0 and b[3] > 0]
+
+
+def battle_rate(page, battle):
+    """Frames per second over all runs' intervals: a ship standing still lives only some
+    thousands of frames, a few of the page's slices, so many short battles add up."""
+    intervals = []
+    for _ in range(runs):
+        intervals += battle_intervals(page, battle)
+    turns = sum(n for n, _ in intervals)
+    span = sum(t for _, t in intervals)
+    return (turns / span / 2 if span > 0 else None), len(intervals), span
+
+
+def page_figures():
+    print("Start, from the navigation's start:")
+    with session.opened(page_dir, SAMPLER) as page:
+        page.start()
+        start_times(page, "fresh profile")
+        page.reload()
+        start_times(page, "reload")
+        session.play_settings(page, 750, 0)
+        rates = {}
+        for battle in (1, 5):
+            rates[battle] = battle_rate(page, battle)
+    return rates
+
+
+def native_battle_1():
+    program = os.path.join(tree, "korvalidy")
+    scratch = tempfile.mkdtemp(prefix="korvalidy-native-speed-")
+    try:
+        for name in os.listdir(os.path.join(tree, "game")):
+            shutil.copy(os.path.join(tree, "game", name), scratch)
+        with open(os.path.join(scratch, "setup.ini"), "wb") as f:
+            f.write("Максимальное кол-во звезд: 750 \r\nЗадержка: 0 \r\n".encode("cp866"))
+        times = {}
+        for wait in (2, 60):
+            with open(os.path.join(scratch, "s%d.txt" % wait), "w") as f:
+                f.write("wait %d\nquit\n" % wait)
+            timings = []
+            for _ in range(11):
+                t = time.perf_counter()
+                subprocess.run([program, "--headless", "--dir", scratch, "--script",
+                                os.path.join(scratch, "s%d.txt" % wait), "--battle", "1"],
+                               check=True, stdin=subprocess.DEVNULL)
+                timings.append(time.perf_counter() - t)
+            times[wait] = statistics.median(timings)
+        return 29000 / (times[60] - times[2])
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def bench_battle():
+    out = subprocess.run([os.path.join(tree, "benchmarks", "bench_battle"),
+                          "--benchmark_filter=^Battle/(1|5)/"],
+                         check=True, capture_output=True, text=True).stdout
+    rates = {}
+    for line in out.splitlines():
+        m = re.match(r"Battle/(\d)/.*frames/s=([\d.]+)([kM]?)/s", line)
+        if m:
+            rates[int(m.group(1))] = float(m.group(2)) * {"": 1, "k": 1e3, "M": 1e6}[m.group(3)]
+    return rates
+
+
+rates = page_figures()
+native_1 = native_battle_1()
+bench = bench_battle()
+print("Battle frames per second at slowdown 0, no key held (page: turns/s / 2):")
+for battle in (1, 5):
+    rate, n, span = rates[battle]
+    if rate is None:
+        print("  battle %d page: over before it could be timed in %d runs" % (battle, runs))
+    else:
+        print("  battle %d page: %10.0f frames/s over %.3f s in %d intervals of %d runs"
+              % (battle, rate, span, n, runs))
+print("  battle 1 native headless, ship standing still: %10.0f frames/s" % native_1)
+for battle in sorted(bench):
+    print("  battle %d native bench_battle (autopilot): %10.0f frames/s" % (battle, bench[battle]))
+if rates[1][0]:
+    print("  page / native, battle 1 standing still: %.2f" % (rates[1][0] / native_1))
+if rates[5][0] and 5 in bench:
+    print("  page / native bench_battle, battle 5: %.2f" % (rates[5][0] / bench[5]))
+PY
