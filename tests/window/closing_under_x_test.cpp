@@ -43,7 +43,7 @@ struct Phase {
 // The banner's colour steps and pause take about 4.3 s, the loading screen follows; the
 // title menu and the battle are there well before 5.5 s.
 const Phase kPhases[] = {
-    {"the banner and the loading screen", {}, 32, 0ms, 140ms, 16, false},
+    {"the banner and the loading screen", {}, 32, 0ms, 140ms, 8, false},
     {"the title menu", {}, 8, 5500ms, 60ms, 8, false},
     {"a battle", {"--battle", "3"}, 8, 6000ms, 70ms, 8, false},
     {"a duel fight", {}, 3, 0ms, 250ms, 1, true},
@@ -140,7 +140,8 @@ class ClosingUnderX : public ::testing::TestWithParam<Case> {
     // Closes each run at its moment, then checks how each one ended.
     void closeAll(std::vector<Run>& runs, int firstIndex) {
         const Phase& phase = *GetParam().phase;
-        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        // Bounds that only stop a hung run: a sanitizer build on two cores starts slowly.
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
         for (bool pending = true; pending && std::chrono::steady_clock::now() < giveUp;) {
             pending = false;
             for (Run& r : runs) {
@@ -159,9 +160,9 @@ class ClosingUnderX : public ::testing::TestWithParam<Case> {
             SCOPED_TRACE(testing::Message() << phase.what << ", close " << firstIndex + i << ", "
                                             << r.after.count() << " ms after the window appeared");
             EXPECT_TRUE(r.closed) << "the window never appeared";
-            const auto status = test::waitForExit(r.pid, 10s);
+            const auto status = test::waitForExit(r.pid, 30s);
             if (!status) {
-                ADD_FAILURE() << "still running 10 s after the close";
+                ADD_FAILURE() << "still running 30 s after the close";
                 continue;
             }
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <poll.h>
 #endif
@@ -45,8 +46,18 @@ class Xlib {
     void* library_;
 };
 
-int ignoreError(Display*, XErrorEvent*) {
-    return 0;
+// The handler in force around one XGetGeometry of ours: it drops only that request's own
+// error (the window is gone) and hands every other error to the handler it replaced, so a
+// real fault elsewhere still shows.
+struct GeometryRequest {
+    Window window = 0;
+    XErrorHandler before = nullptr;
+};
+GeometryRequest geometryRequest;
+
+int dropOwnGeometryError(Display* display, XErrorEvent* e) {
+    if (e->request_code == X_GetGeometry && e->resourceid == geometryRequest.window) return 0;
+    return geometryRequest.before ? geometryRequest.before(display, e) : 0;
 }
 
 }  // namespace
@@ -62,13 +73,14 @@ std::optional<SDL_Point> x11WindowSize(SDL_Window* window) {
     if (!x || !getGeometry || !setErrorHandler) return std::nullopt;
     // A window destroyed from outside must not end the program here: its error, which comes
     // back as the answer to this request, is dropped.
-    const XErrorHandler before = setErrorHandler(ignoreError);
+    geometryRequest.window = x->window;
+    geometryRequest.before = setErrorHandler(dropOwnGeometryError);
     Window root = 0;
     int left = 0, top = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
     const Status ok =
         getGeometry(x->display, x->window, &root, &left, &top, &width, &height, &border, &depth);
-    setErrorHandler(before);
+    setErrorHandler(geometryRequest.before);
     if (!ok || width == 0 || height == 0) return std::nullopt;
     return SDL_Point{static_cast<int>(width), static_cast<int>(height)};
 }
