@@ -19,19 +19,25 @@ EM_JS(void, korv_js_listen, (), {
     var wake = function() {
         if (page.wake) page.wake();
     };
+    var locked = function() {
+        return document.pointerLockElement == canvas;
+    };
     // The key's code and text go through a buffer in the game's memory.
     var buffer = _korv_web_key_buffer();
     var flagsOf = function(e) {
+        var state = function(name) {
+            return e.getModifierState && e.getModifierState(name);
+        };
         return (e.repeat ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
-               (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0) |
-               (e.getModifierState && e.getModifierState('NumLock') ? 16 : 0) |
-               (e.shiftKey ? 32 : 0);
+               (state('AltGraph') ? 8 : 0) | (state('NumLock') ? 16 : 0) | (e.shiftKey ? 32 : 0);
     };
     var onKey = function(e) {
         stringToUTF8(e.code || "", buffer, 32);
         stringToUTF8(e.key || "", buffer + 32, 64);
         if (_korv_web_key(e.type == 'keydown' ? 1 : 0, flagsOf(e))) e.preventDefault();
-        if (e.type == 'keydown' && page.captureWanted && document.pointerLockElement != canvas)
+        // A key captures the mouse again after the browser let it go, except Escape, which
+        // lets it go and may be the player leaving the fight.
+        if (e.type == 'keydown' && e.code != 'Escape' && page.captureWanted && !locked())
             canvas.requestPointerLock();
         wake();
     };
@@ -40,15 +46,11 @@ EM_JS(void, korv_js_listen, (), {
     var buttonsOf = function(e) {
         return (e.buttons & 1 ? 1 : 0) | (e.buttons & 2 ? 2 : 0);
     };
-    var locked = function() {
-        return document.pointerLockElement == canvas;
-    };
-    document.addEventListener(
-        'mousemove', function(e) {
-            if (!locked()) return;
-            _korv_web_mouse(e.movementX | 0, e.movementY | 0, buttonsOf(e));
-            wake();
-        });
+    document.addEventListener('mousemove', function(e) {
+        if (!locked()) return;
+        _korv_web_mouse(e.movementX | 0, e.movementY | 0, buttonsOf(e));
+        wake();
+    });
     var onButton = function(e) {
         if (!locked()) {
             if (e.type == 'mousedown' && page.captureWanted) canvas.requestPointerLock();
@@ -60,13 +62,15 @@ EM_JS(void, korv_js_listen, (), {
     };
     document.addEventListener('mousedown', onButton);
     document.addEventListener('mouseup', onButton);
-    canvas.addEventListener(
-        'contextmenu', function(e) { e.preventDefault(); });
-    document.addEventListener(
-        'pointerlockchange', function() {
-            _korv_web_pointer_locked(locked() ? 1 : 0);
-            wake();
-        });
+    canvas.addEventListener('contextmenu', function(e) {
+        e.preventDefault();
+    });
+    document.addEventListener('pointerlockchange', function() {
+        // A capture asked for just before the fight ended comes too late.
+        if (locked() && !page.captureWanted) document.exitPointerLock();
+        _korv_web_pointer_locked(locked() ? 1 : 0);
+        wake();
+    });
 });
 
 EM_ASYNC_JS(void, korv_js_wait, (double ms, int untilFrame), {
@@ -148,17 +152,16 @@ EM_JS(void, korv_js_save_files, (), {
         return;
     }
     page.saving = true;
-    FS.syncfs(
-        false, function done(error) {
-            if (error) console.warn("korvalidy: saving the files failed: " + error);
-            if (page.saveAgain) {
-                page.saveAgain = false;
-                FS.syncfs(false, done);
-                return;
-            }
-            page.saving = false;
-            if (page.onSaved) page.onSaved();
-        });
+    FS.syncfs(false, function done(error) {
+        if (error) console.warn("korvalidy: saving the files failed: " + error);
+        if (page.saveAgain) {
+            page.saveAgain = false;
+            FS.syncfs(false, done);
+            return;
+        }
+        page.saving = false;
+        if (page.onSaved) page.onSaved();
+    });
 });
 
 EM_JS(void, korv_js_ended, (int status, const char* message), {

@@ -22,6 +22,13 @@ set_target_properties(korvalidy PROPERTIES SUFFIX ".js" LINK_DEPENDS "${web_cont
 # page), so exceptions are caught in wasm too.
 target_compile_options(korv_platform PUBLIC -fexceptions
     "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/platform/web/std_compat.h")
+# Link-time optimisation inlines the small calls across the subsystems, as in the native
+# build; here it also spares many a call through the JavaScript that catches exceptions:
+# 7% smaller, and faster in a battle at slowdown 0.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(korv_platform PUBLIC -flto)
+    target_link_options(korvalidy PRIVATE -flto)
+endif()
 target_link_options(korvalidy PRIVATE
     -fexceptions
     # The game's waits poll for ever; Asyncify lets each wait give the page its turn. Its
