@@ -47,8 +47,9 @@ class DirtyTiles {
 struct Framebuffer;
 
 // Lets a window show what the game draws while it does not poll, as start-up's loading
-// screen does: every drawing call, once its pixels are in place, tells the watch, which
-// presents when the display is due and the game has not polled for a while.
+// screen does: every drawing call but single pixels and sprite puts (see countChange), once
+// its pixels are in place, tells the watch, which presents when the display is due and the
+// game has not polled for a while.
 class DrawWatch {
   public:
     virtual void drawn(const Framebuffer& fb) = 0;
