@@ -7,6 +7,8 @@ Checks, each against what the native program shows and writes for the same keys:
   title     the title menu's text rows, and the canvas equal to the game's picture
   battle    Ctrl held in a practice battle fires the lasers, and the keys stay with the game
   settings  the settings screen's two answers reach setup.ini, which a reload keeps
+  exit      the exit entry ends the run with status 0 and its farewell; restart() plays again
+  options   options a page has no use for, and unknown ones, end the run with status 2
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.
@@ -18,13 +20,14 @@ import shutil
 import sys
 import tempfile
 import traceback
+import urllib.parse
 
 import devtools
 import keys
 import native_reference
 import page_server
 import pictures
-from page import KEY_RECORDER, Page
+from page import KEY_RECORDER, Page, text_difference
 
 SKIPPED = 77
 
@@ -224,12 +227,63 @@ def print_log_tail(path):
     print("".join(lines[-30:]) or "(nothing but system bus complaints)")
 
 
+def check_exit(page, reference):
+    """The exit entry ends the game with status 0, its farewell left on the page, and
+    restart() starts it again."""
+    page.start()
+    page.wait_screen(reference.title, "the title menu", timeout=60)
+    keys.press(page.browser, "Down", 6)
+    keys.press(page.browser, "Enter")
+    page.browser.poll("korvalidy.state()", lambda s: s == "ended", 30, "the game's end")
+    status = page.browser.evaluate("korvalidy.exitStatus()")
+    if status != 0:
+        raise AssertionError("the exit entry ended the game with %r, not 0: %s"
+                             % (status, page.ended_report()))
+    seen = page.text()
+    if seen != reference.farewell:
+        raise AssertionError("after the end the page should keep the farewell screen\n"
+                             + text_difference(reference.farewell, seen))
+    page.browser.evaluate("setTimeout(() => korvalidy.restart(), 0)")
+    page.browser.poll("korvalidy.state()", lambda s: s == "running", 120,
+                      "the game running again after restart()")
+    page.wait_screen(reference.title, "the title menu after restart()", timeout=60)
+
+
+# Options a page has no use for (it has no files to name, no window to size, no script to
+# play), each with what it needs after it; and one the native program refuses too.
+PAGE_REFUSED = [
+    ["--headless"], ["--script", "s.txt"], ["--dir", "d"], ["--record", "r.txt"],
+    ["--replay", "r.txt"], ["--last-shot", "x.png"], ["--fullscreen"], ["--scale", "2"],
+]  # fmt: skip
+
+
+def check_options(page, reference):
+    """Bad options end the page's run with status 2 and a message naming them."""
+    for option in PAGE_REFUSED + [["--bogus"]]:
+        query = "?" + "&".join("arg=" + urllib.parse.quote(a) for a in option)
+        page.browser.navigate(page.server.url("index.html" + query), 120)
+        page.browser.poll("typeof korvalidy === 'undefined' ? '' : korvalidy.state()",
+                          lambda s: s == "ended", 60, "the run of %s to end" % option)
+        status = page.browser.evaluate("korvalidy.exitStatus()")
+        shown = page.browser.evaluate("document.body.innerText")
+        wanted = reference.unknown_option if option == ["--bogus"] else option[0]
+        if status != 2 or wanted not in shown:
+            raise AssertionError("with %s the page should end with status 2 and say %r; it "
+                                 "ended with %r and says: %s" % (option, wanted, status, shown))
+
+
 def cp866(data):
     """The game's file bytes as readable text (its texts are CP866)."""
     return None if data is None else data.decode("cp866")
 
 
-CHECKS = [("title", check_title), ("battle", check_battle), ("settings", check_settings)]
+CHECKS = [
+    ("title", check_title),
+    ("battle", check_battle),
+    ("settings", check_settings),
+    ("exit", check_exit),
+    ("options", check_options),
+]
 
 
 # --- the run ------------------------------------------------------------------------------
@@ -240,7 +294,7 @@ def main():
     parser.add_argument("--page-dir", required=True)
     parser.add_argument("--program", required=True, help="the native korvalidy")
     parser.add_argument("--game-dir", required=True, help="the native build's content")
-    parser.add_argument("--only", help="run only this check (title, battle, settings)")
+    parser.add_argument("--only", help="run only this check: " + ", ".join(n for n, _ in CHECKS))
     args = parser.parse_args()
     args.page_dir = os.path.abspath(os.environ.get("KORVALIDY_WEB_DIR") or args.page_dir)
     args.program = os.path.abspath(args.program)

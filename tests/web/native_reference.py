@@ -41,6 +41,15 @@ text back.txt
 quit
 """.format(stars=STARS, slowdown=SLOWDOWN)
 
+# The last title menu entry ends the game after its farewell.
+_EXIT = """\
+wait 5
+key Down 6
+key Enter
+wait 5
+quit
+"""
+
 # A practice battle from the start, fully armed, its first weapon (the lasers) chosen.
 _BATTLE = """\
 wait 5
@@ -60,6 +69,7 @@ def _copy_content(game_dir, scratch):
 
 
 def _play(program, game_dir, script, *options):
+    """Plays `script` in a fresh scratch copy of the content; returns that directory."""
     scratch = tempfile.mkdtemp(prefix="korvalidy-web-native-")
     _copy_content(game_dir, scratch)
     with open(os.path.join(scratch, "script.txt"), "w", encoding="utf-8") as f:
@@ -86,11 +96,21 @@ def _read(scratch, name, binary=False):
     return data if binary else data.decode("utf-8")
 
 
+def _refusal(program, option):
+    """What the program says of a bad option, without the program's name before it."""
+    run = subprocess.run([program, option], capture_output=True, timeout=60)
+    if run.returncode != 2:
+        raise RuntimeError("the native program took %s (status %d)" % (option, run.returncode))
+    message = run.stderr.decode().strip().splitlines()[0]
+    return message.split(": ", 1)[1] if message.startswith("korvalidy: ") else message
+
+
 class NativeReference:
     def __init__(self, program, game_dir):
         title = _play(program, game_dir, _TITLE)
         settings = _play(program, game_dir, _SETTINGS)
         battle = _play(program, game_dir, _BATTLE, "--battle", "1")
+        farewell = _play(program, game_dir, _EXIT, "--last-text", "last.txt")
         try:
             self.title = _read(title, "title.txt")
             self.default_setup = _read(title, "setup.ini", binary=True)
@@ -103,6 +123,8 @@ class NativeReference:
             firing = pictures.read_png(os.path.join(battle, "firing.png"))
             self.beams_calm = pictures.beam_columns(calm)
             self.beams_firing = pictures.beam_columns(firing)
+            self.farewell = _read(farewell, "last.txt")
+            self.unknown_option = _refusal(program, "--bogus")
         finally:
-            for d in (title, settings, battle):
+            for d in (title, settings, battle, farewell):
                 shutil.rmtree(d, ignore_errors=True)
