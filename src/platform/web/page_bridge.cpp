@@ -85,8 +85,11 @@ EM_ASYNC_JS(void, korv_js_wait, (double ms, int untilFrame), {
             resolve();
         };
         page.wake = finish;
-        if (untilFrame) {
+        if (untilFrame && !document.hidden) {
+            // A page the browser does not draw (hidden, or a headless one without frames)
+            // gets no frame: the game goes on after a while all the same.
             page.waitsForFrame = true;
+            timer = setTimeout(finish, 100);
         } else if (ms > 0) {
             timer = setTimeout(finish, ms);
         } else {
