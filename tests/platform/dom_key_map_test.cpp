@@ -7,6 +7,7 @@
 
 #include "platform/key_map.h"
 #include "platform/web/dom_key_codes.h"
+#include "platform/web/page_keys.h"
 
 namespace korv {
 namespace {
@@ -79,6 +80,57 @@ TEST(DomKeyMap, NamesTheGameLacksLatchNothing) {
     for (const char* code : {"", "Key", "KeyAA", "Keya", "Digit", "F0", "F13", "F1x", "Numpad",
                              "MetaLeft", "AudioVolumeUp", "Unidentified"})
         EXPECT_EQ(pcKeyOfDom(code).scanCode, 0) << code;
+}
+
+// The character comes from the event's text, as from the window's text input: the layout's
+// own letters type, whatever key they sit on, and combinations type only their control codes.
+TEST(PageKeys, TextTypesAsTheWindowsTextInput) {
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* key;
+        KeyModifiers mod;
+        bool shift;
+        bool down;
+        int scanCode;
+        std::string typed;
+        int text;
+        bool forGame;
+    };
+    const KeyModifiers none;
+    const KeyModifiers ctrl{true, false, false, false};
+    const KeyModifiers alt{false, true, false, false};
+    const KeyModifiers altGr{false, false, true, false};
+    const KeyModifiers numLock{false, false, false, true};
+    const Case cases[] = {
+        {"a letter", "KeyA", "a", none, false, true, 30, "", 'a', true},
+        {"a capital", "KeyA", "A", none, true, true, 30, "", 'A', true},
+        {"Cyrillic z on P", "KeyP", "з", none, false, true, 25, "", 167, true},
+        {"Cyrillic capital", "KeyF", "А", none, true, true, 33, "", 128, true},
+        {"a released key types nothing", "KeyA", "a", none, false, false, 30, "", -1, true},
+        {"Ctrl+P types its control code", "KeyP", "p", ctrl, false, true, 25, "\x10", -1, true},
+        {"Ctrl+3", "Digit3", "3", ctrl, false, true, 4, "", -1, true},
+        {"Alt+A", "KeyA", "a", alt, false, true, 30, "", -1, true},
+        {"AltGr types", "KeyQ", "@", altGr, false, true, 16, "", '@', true},
+        {"Space", "Space", " ", none, false, true, 57, "", ' ', true},
+        {"Enter is a name", "Enter", "Enter", none, false, true, 28, "\r", -1, true},
+        {"a dead key", "BracketLeft", "Dead", none, false, true, 26, "", -1, true},
+        {"keypad with Num Lock", "Numpad5", "5", numLock, false, true, 76, "", '5', true},
+        {"a character outside CP866", "KeyE", "€", none, false, true, 18, "", -1, true},
+        {"text from a key without a code", "", "ж", none, false, true, 0, "", 166, true},
+        {"F11 is the browser's", "F11", "F11", none, false, true, 87, "", -1, false},
+        {"F12 is the browser's", "F12", "F12", none, false, true, 88, "", -1, false},
+        {"Ctrl+Shift+I is the browser's", "KeyI", "I", ctrl, true, true, 23, "\x09", -1, false},
+        {"a key the game lacks", "AudioVolumeUp", "AudioVolumeUp", none, false, true, 0, "", -1,
+         false},
+    };
+    for (const Case& c : cases) {
+        const PageKey page = pageKeyOf(c.code, c.key, c.mod, c.shift, c.down);
+        EXPECT_EQ(page.key.scanCode, c.scanCode) << c.what;
+        EXPECT_EQ(page.key.typed, c.typed) << c.what;
+        EXPECT_EQ(page.text, c.text) << c.what;
+        EXPECT_EQ(page.forGame, c.forGame) << c.what;
+    }
 }
 
 }  // namespace

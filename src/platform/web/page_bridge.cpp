@@ -28,7 +28,7 @@ EM_JS(void, korv_js_listen, (), {
         var state = function(name) {
             return e.getModifierState && e.getModifierState(name);
         };
-        return (e.repeat ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+        return (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                (state('AltGraph') ? 8 : 0) | (state('NumLock') ? 16 : 0) | (e.shiftKey ? 32 : 0);
     };
     var onKey = function(e) {

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
 #include "platform/key_map.h"
 #include "platform/png_writer.h"
-#include "platform/web/dom_key_codes.h"
 #include "platform/web/page_bridge.h"
+#include "platform/web/page_keys.h"
 
 namespace korv {
 
@@ -29,11 +28,11 @@ constexpr double kSecondsPerDay = 24 * 3600.0;
 // page would freeze: no picture, no events.
 constexpr double kBusyYieldMs = 1000.0 / 60;
 // Reading the page's clock is a call out of the game's code: a busy game looks at it only
-// every this many turns (a battle frame polls a few dozen times).
+// every this many turns (a battle frame at slowdown 0 polls twice in a few microseconds).
 constexpr std::uint64_t kTurnsPerClockLook = 32;
 
 // The key events' flags, as page_bridge.cpp packs them.
-enum KeyFlag { kRepeat = 1, kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
+enum KeyFlag { kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
 
 // One piece of input for the game, taken at its next turn.
 struct Input {
@@ -42,17 +41,6 @@ struct Input {
     std::string typed;
     int dx = 0, dy = 0;
 };
-
-// The character the key's text types, or -1: one code point that code page 866 has and that
-// is no control character.
-int typedCharacter(std::string_view keyText) {
-    if (keyText.empty()) return -1;
-    std::size_t i = 0;
-    const char32_t cp = decodeUtf8(keyText, i);
-    if (i != keyText.size()) return -1;  // "Enter", "ArrowUp", "Dead": names, not text
-    const int code = unicodeToCp866(cp);
-    return code >= 32 && code != 127 ? code : -1;
-}
 
 class PageBackend;
 PageBackend* active = nullptr;  // the page's events reach the running game through it
@@ -202,26 +190,19 @@ void PageBackend::take(HostView& view) {
 }
 
 bool PageBackend::key(bool down, int flags) {
-    const std::string_view code(keyBuffer);
-    const std::string_view text(keyBuffer + 32);
     KeyModifiers mod;
     mod.ctrl = (flags & kCtrl) != 0;
     mod.altGr = (flags & kAltGr) != 0;
-    mod.alt = (flags & kAlt) != 0 && !mod.altGr;
+    mod.alt = (flags & kAlt) != 0 && !mod.altGr;  // AltGr comes with Alt set on some hosts
     mod.numLock = (flags & kNumLock) != 0;
-    const int usageId = usageOfDomCode(code);
-    const PcKey key = pcKeyOfUsage(usageId, mod);
-    const bool blocked = blocksTextInput(mod);
-    const int typed = down && !blocked ? typedCharacter(text) : -1;
+    const PageKey page = pageKeyOf(keyBuffer, keyBuffer + 32, mod, (flags & kShift) != 0, down);
     // A repeat counts as a press: the latch shows the make code again and the key types again.
-    if (key.scanCode != 0)
-        inputs_.push_back({down ? Input::Press : Input::Release, key.scanCode, key.typed});
-    if (typed >= 0) inputs_.push_back({Input::Type, 0, std::string(1, static_cast<char>(typed))});
-    // The browser keeps what the game does not use: F11 (fullscreen), F12 and Ctrl+Shift
-    // (its tools), keys the game lacks.
-    const bool browsers =
-        usageId == usage::kF11 || usageId == usage::kF12 || (mod.ctrl && (flags & kShift) != 0);
-    return !browsers && (key.scanCode != 0 || typed >= 0);
+    if (page.key.scanCode != 0)
+        inputs_.push_back(
+            {down ? Input::Press : Input::Release, page.key.scanCode, page.key.typed});
+    if (page.text >= 0)
+        inputs_.push_back({Input::Type, 0, std::string(1, static_cast<char>(page.text))});
+    return page.forGame;
 }
 
 void PageBackend::mouse(int dx, int dy, int buttons) {
