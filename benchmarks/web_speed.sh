@@ -16,10 +16,14 @@
 # sampler in the page reads stats() and the armour on the status panel each time the game
 # hands the browser its turn (about every 1/60 s while a battle runs); the rate is the turns
 # between consecutive samples that both show the battle with armour left, over their time.
-# A ship standing still lives only a few thousand frames (battle 5: about a thousand; its
-# bombs stun and its fire kills), a few of those slices, so the battle is run --runs times
-# (each a fresh start of the page) and the intervals of all runs added up. (A stunned frame
-# of battle 5 makes no poll: there turns / 2 undercounts frames a little.)
+# A ship standing still lives only some thousands of frames (in battle 5 fewer still), a
+# few of those slices, so the battle is run --runs times
+# (each a fresh start of the page) and the intervals of all runs added up. Battle 5 is
+# mostly over within the slice it starts in, so its page figure is usually missing; then an
+# estimate is printed, battle 1's page/native ratio applied to bench_battle's battle 5.
+# (Chromium's CPU throttling does not stretch it fairly: its timers slow down too.) A bomb
+# of battle 5 stuns the ship for 20 frames that poll nothing, and a ship standing still is
+# hit often, so there turns / 2 counts fewer frames than ran: a lower bound.
 #
 # Native: the same battle, headless, slowdown 0, no key held, timed from outside: two runs
 # that differ only in how long they wait (2 and 60 s of the virtual clock, which advances
@@ -200,13 +204,19 @@ for battle in (1, 5):
     if rate is None:
         print("  battle %d page: over before it could be timed in %d runs" % (battle, runs))
     else:
-        print("  battle %d page: %10.0f frames/s over %.3f s in %d intervals of %d runs"
-              % (battle, rate, span, n, runs))
+        bound = ", at least: stunned frames poll nothing" if battle == 5 else ""
+        print("  battle %d page: %10.0f frames/s over %.3f s in %d intervals of %d runs%s"
+              % (battle, rate, span, n, runs, bound))
 print("  battle 1 native headless, ship standing still: %10.0f frames/s" % native_1)
 for battle in sorted(bench):
     print("  battle %d native bench_battle (autopilot): %10.0f frames/s" % (battle, bench[battle]))
 if rates[1][0]:
-    print("  page / native, battle 1 standing still: %.2f" % (rates[1][0] / native_1))
+    ratio = rates[1][0] / native_1
+    print("  page / native, battle 1 standing still: %.2f" % ratio)
+    if not rates[5][0] and 1 in bench and 5 in bench:
+        # Not a measurement: battle 5's frame priced as natively against battle 1's.
+        print("  battle 5 page, estimated from battle 1's ratio and bench_battle's 5/1: %.0f"
+              % (rates[1][0] * bench[5] / bench[1]))
 if rates[5][0] and 5 in bench:
-    print("  page / native bench_battle, battle 5: %.2f" % (rates[5][0] / bench[5]))
+    print("  page / native bench_battle, battle 5: at least %.2f" % (rates[5][0] / bench[5]))
 PY
