@@ -17,14 +17,16 @@
   var storageNote = '';
 
   // The largest whole factor that fits the viewport, at least 1: every game pixel stays a
-  // square of screen pixels.
+  // square of whole screen pixels, also where a CSS pixel is not one (a high-density screen,
+  // a zoomed page).
   function fitCanvas() {
     var full = document.fullscreenElement === stage;
     var width = full ? stage.clientWidth : document.documentElement.clientWidth;
     var height = full ? stage.clientHeight : window.innerHeight;
-    var k = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
-    canvas.style.width = WIDTH * k + 'px';
-    canvas.style.height = HEIGHT * k + 'px';
+    var ratio = window.devicePixelRatio || 1;
+    var k = Math.max(1, Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT)));
+    canvas.style.width = WIDTH * k / ratio + 'px';
+    canvas.style.height = HEIGHT * k / ratio + 'px';
   }
 
   // The game's own files live in /data, kept in IndexedDB for this address: read back before
