@@ -17,13 +17,13 @@
 # hands the browser its turn (about every 1/60 s while a battle runs); the rate is the turns
 # between consecutive samples that both show the battle with armour left, over their time.
 # A ship standing still lives only some thousands of frames (in battle 5 fewer still), a
-# few of those slices, so the battle is run --runs times
-# (each a fresh start of the page) and the intervals of all runs added up. Battle 5 is
-# mostly over within the slice it starts in, so its page figure is usually missing; then an
-# estimate is printed, battle 1's page/native ratio applied to bench_battle's battle 5.
-# (Chromium's CPU throttling does not stretch it fairly: its timers slow down too.) A bomb
-# of battle 5 stuns the ship for 20 frames that poll nothing, and a ship standing still is
-# hit often, so there turns / 2 counts fewer frames than ran: a lower bound.
+# few of those slices, so the battle is run --runs times (each a fresh start of the page)
+# and the intervals of all runs are added up. Battle 5 is mostly over within the slice it
+# starts in, so its page figure is often missing; then an estimate is printed, marked as
+# such: battle 1's page figure times bench_battle's battle 5 / battle 1. (Chromium's CPU
+# throttling does not stretch a battle fairly: its timers slow down too.) A bomb of battle 5
+# stuns the ship for 20 frames that poll nothing, and a ship standing still is hit often,
+# so there turns / 2 counts fewer frames than ran: a lower bound.
 #
 # Native: the same battle, headless, slowdown 0, no key held, timed from outside: two runs
 # that differ only in how long they wait (2 and 60 s of the virtual clock, which advances
