@@ -9,7 +9,7 @@
 #
 #   benchmarks/web_cpu.sh [--seconds N]
 #
-# The page comes from build-web/ (built with ./web.sh when missing) or $KORVALIDY_WEB_DIR.
+# The page comes from build-web/ (run ./web.sh first) or $KORVALIDY_WEB_DIR.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -22,9 +22,11 @@ while [ "$#" -gt 0 ]; do
 done
 
 page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
+# Never built from here: web.sh rewrites build-web/ as a whole, which a build running
+# meanwhile would be left inconsistent by.
 if [ ! -f "$page_dir/korvalidy.wasm" ]; then
-    [ -n "${KORVALIDY_WEB_DIR:-}" ] && { echo "web_cpu.sh: no $page_dir/korvalidy.wasm" >&2; exit 1; }
-    "$root/web.sh"
+    echo "web_cpu.sh: no built page in $page_dir: run ./web.sh first" >&2
+    exit 1
 fi
 
 PYTHONPATH="$root/tests/web" PYTHONDONTWRITEBYTECODE=1 exec python3 - "$page_dir" "$seconds" <<'PY'

@@ -31,7 +31,7 @@
 # runs each; and bench_battle's frames/s for battles 1 and 5 (an autopilot flying a strong
 # ship: more drawing than a ship standing still).
 #
-# The page comes from build-web/ (built with ./web.sh when missing) or $KORVALIDY_WEB_DIR;
+# The page comes from build-web/ (run ./web.sh first) or $KORVALIDY_WEB_DIR;
 # the native program from build-webtest/ (built when missing) or $KORVALIDY_BUILD.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -47,9 +47,11 @@ while [ "$#" -gt 0 ]; do
 done
 
 page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
+# Never built from here: web.sh rewrites build-web/ as a whole, which a build running
+# meanwhile would be left inconsistent by.
 if [ ! -f "$page_dir/korvalidy.wasm" ]; then
-    [ -n "${KORVALIDY_WEB_DIR:-}" ] && { echo "web_speed.sh: no $page_dir/korvalidy.wasm" >&2; exit 1; }
-    "$root/web.sh"
+    echo "web_speed.sh: no built page in $page_dir: run ./web.sh first" >&2
+    exit 1
 fi
 tree="${KORVALIDY_BUILD:-$root/build-webtest}"
 if [ -z "${KORVALIDY_BUILD:-}" ]; then
