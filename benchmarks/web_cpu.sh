@@ -22,8 +22,8 @@ while [ "$#" -gt 0 ]; do
 done
 
 page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
-# Never built from here: web.sh rewrites build-web/ as a whole, which a build running
-# meanwhile would be left inconsistent by.
+# Never built from here: two runs of web.sh at once can leave build-web/ with a .js and a
+# .wasm that do not belong together.
 if [ ! -f "$page_dir/korvalidy.wasm" ]; then
     echo "web_cpu.sh: no built page in $page_dir: run ./web.sh first" >&2
     exit 1

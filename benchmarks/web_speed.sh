@@ -19,8 +19,9 @@
 # A ship standing still lives only some thousands of frames (in battle 5 fewer still), a
 # few of those slices, so the battle is run --runs times (each a fresh start of the page)
 # and the intervals of all runs are added up. Battle 5 is mostly over within the slice it
-# starts in, so its page figure is often missing; then an estimate is printed, marked as
-# such: battle 1's page figure times bench_battle's battle 5 / battle 1. (Chromium's CPU
+# starts in, so its page figure is often missing or rests on one interval; an estimate is
+# printed beside it, marked as such: battle 1's page figure times bench_battle's battle 5 /
+# battle 1. (Chromium's CPU
 # throttling does not stretch a battle fairly: its timers slow down too.) A bomb of battle 5
 # stuns the ship for 20 frames that poll nothing, and a ship standing still is hit often,
 # so there turns / 2 counts fewer frames than ran: a lower bound.
@@ -47,8 +48,8 @@ while [ "$#" -gt 0 ]; do
 done
 
 page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
-# Never built from here: web.sh rewrites build-web/ as a whole, which a build running
-# meanwhile would be left inconsistent by.
+# Never built from here: two runs of web.sh at once can leave build-web/ with a .js and a
+# .wasm that do not belong together.
 if [ ! -f "$page_dir/korvalidy.wasm" ]; then
     echo "web_speed.sh: no built page in $page_dir: run ./web.sh first" >&2
     exit 1
@@ -215,7 +216,7 @@ for battle in sorted(bench):
 if rates[1][0]:
     ratio = rates[1][0] / native_1
     print("  page / native, battle 1 standing still: %.2f" % ratio)
-    if not rates[5][0] and 1 in bench and 5 in bench:
+    if 1 in bench and 5 in bench:
         # Not a measurement: battle 5's frame priced as natively against battle 1's.
         print("  battle 5 page, estimated from battle 1's ratio and bench_battle's 5/1: %.0f"
               % (rates[1][0] * bench[5] / bench[1]))
