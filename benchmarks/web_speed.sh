@@ -21,10 +21,10 @@
 # and the intervals of all runs are added up. Battle 5 is mostly over within the slice it
 # starts in, so its page figure is often missing or rests on one interval; an estimate is
 # printed beside it, marked as such: battle 1's page figure times bench_battle's battle 5 /
-# battle 1. (Chromium's CPU
-# throttling does not stretch a battle fairly: its timers slow down too.) A bomb of battle 5
-# stuns the ship for 20 frames that poll nothing, and a ship standing still is hit often,
-# so there turns / 2 counts fewer frames than ran: a lower bound.
+# battle 1. (Chromium's CPU throttling does not stretch a battle fairly: its timers slow
+# down too.) A bomb of battle 5 stuns the ship for 20 frames that poll nothing, and a ship
+# standing still is hit often, so there turns / 2 counts fewer frames than ran: a lower
+# bound.
 #
 # Native: the same battle, headless, slowdown 0, no key held, timed from outside: two runs
 # that differ only in how long they wait (2 and 60 s of the virtual clock, which advances
