@@ -97,7 +97,9 @@ class Browser:
         message = {"id": self._next_id, "method": method, "params": params or {}}
         if session:
             message["sessionId"] = session
-        os.write(self._cmd_write, json.dumps(message).encode() + b"\0")
+        data = memoryview(json.dumps(message).encode() + b"\0")
+        while data:
+            data = data[os.write(self._cmd_write, data) :]
         return self._next_id
 
     def _read_message(self, deadline):
@@ -136,7 +138,11 @@ class Browser:
                     raise DevToolsError("%s failed: %s" % (method, message["error"]))
                 return message.get("result", {})
             if "method" in message:
-                self._events.append(message)
+                self._keep_event(message)
+
+    def _keep_event(self, message):
+        # Only the latest matter to wait_event; a long poll must not pile them up.
+        self._events = self._events[-999:] + [message]
 
     def wait_event(self, method, timeout=30):
         """The first event `method` of the page seen since the last call to forget_events."""
@@ -149,7 +155,7 @@ class Browser:
             if message is None:
                 raise DevToolsError("no %s event within %g s" % (method, timeout))
             if "method" in message:
-                self._events.append(message)
+                self._keep_event(message)
 
     def forget_events(self):
         self._events.clear()
