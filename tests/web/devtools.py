@@ -5,6 +5,7 @@ JSON message ended by a NUL byte. Plain pipes need no websocket library and no n
 standard library is all the browser test and the benchmarks need.
 """
 
+import ctypes
 import json
 import os
 import select
@@ -13,6 +14,9 @@ import signal
 import subprocess
 import tempfile
 import time
+
+
+_PR_SET_PDEATHSIG = 1
 
 
 class DevToolsError(Exception):
@@ -66,7 +70,12 @@ class Browser:
         self._reply_read, reply_write = os.pipe()
         keep = (cmd_read, reply_write, self._cmd_write, self._reply_read)
 
+        libc = ctypes.CDLL(None, use_errno=True)
+
         def map_fds():
+            # Should this process die without its finally blocks (a killed test), the browser
+            # goes with it instead of idling on.
+            libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
             # Through fds 100 and 101 first, so that placing 3 and 4 cannot overwrite a pipe
             # end that happened to get one of those numbers.
             os.dup2(cmd_read, 100)
