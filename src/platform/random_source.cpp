@@ -1,6 +1,6 @@
 #include "platform/random_source.h"
 
-#include <bit>
+#include <cstring>
 
 namespace korv {
 namespace {
@@ -18,7 +18,9 @@ std::uint32_t step(std::uint32_t s) {
 
 void RandomSource::seed(float timerValue) {
     // Every bit of the seed counts, so two timer readings a tick apart start far apart.
-    std::uint32_t s = std::bit_cast<std::uint32_t>(timerValue);
+    static_assert(sizeof(float) == sizeof(std::uint32_t));
+    std::uint32_t s = 0;
+    std::memcpy(&s, &timerValue, sizeof s);
     s ^= s >> 16;
     s *= 0x45D9F3Bu;
     s ^= s >> 16;

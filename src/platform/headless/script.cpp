@@ -240,7 +240,8 @@ bool ScriptInput::step(double now, HostView& view) {
 }
 
 void ScriptInput::writeFile(const ScriptCommand& c, HostView& view) const {
-    const std::filesystem::path path = dir_ / std::filesystem::u8path(c.text);
+    // The script is UTF-8, whatever the locale says.
+    const std::filesystem::path path = dir_ / std::u8string(c.text.begin(), c.text.end());
     try {
         if (c.kind == Kind::Shot) {
             saveScreenshot(view.screen, path);

@@ -20,8 +20,7 @@ endforeach()
 set_target_properties(korvalidy PROPERTIES SUFFIX ".js" LINK_DEPENDS "${web_content}")
 # The game throws and catches its own errors (a fatal file error, the quit of a closed
 # page), so exceptions are caught in wasm too.
-target_compile_options(korv_platform PUBLIC -fexceptions
-    "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/platform/web/std_compat.h")
+target_compile_options(korv_platform PUBLIC -fexceptions)
 # Link-time optimisation inlines the small calls across the subsystems, as in the native
 # build; here it also spares many a call through the JavaScript that catches exceptions:
 # 7% smaller, and faster in a battle at slowdown 0.
