@@ -26,6 +26,9 @@
 # standing still is hit often, so there turns / 2 counts fewer frames than ran: a lower
 # bound.
 #
+# The two polls are checked natively from outside: a headless battle at slowdown 0 with Ctrl
+# held, a screenshot after each poll; the laser beam climbs 20 pixels a frame.
+#
 # Native: the same battle, headless, slowdown 0, no key held, timed from outside: two runs
 # that differ only in how long they wait (2 and 60 s of the virtual clock, which advances
 # 1 ms per poll: 58000 polls, 29000 frames, the ship alive all along), the median of 11
@@ -77,6 +80,7 @@ import sys
 import tempfile
 import time
 
+import pictures
 import session
 
 page_dir, seconds, tree, runs = sys.argv[1], float(sys.argv[2]), sys.argv[3], int(sys.argv[4])
@@ -186,6 +190,35 @@ def native_battle_1():
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+def native_turns_per_frame():
+    """Checks the two polls a frame from outside: headless, slowdown 0, Ctrl held, a
+    screenshot after every poll (the virtual clock's 1 ms); the laser beam climbs 20 pixels
+    a frame, so the polls between its steps are the polls of a frame."""
+    program = os.path.join(tree, "korvalidy")
+    scratch = tempfile.mkdtemp(prefix="korvalidy-native-polls-")
+    try:
+        for name in os.listdir(os.path.join(tree, "game")):
+            shutil.copy(os.path.join(tree, "game", name), scratch)
+        with open(os.path.join(scratch, "setup.ini"), "wb") as f:
+            f.write("Максимальное кол-во звезд: 750 \r\nЗадержка: 0 \r\n".encode("cp866"))
+        shots = 9
+        with open(os.path.join(scratch, "s.txt"), "w") as f:
+            f.write("wait 3\ndown Ctrl\n")
+            f.write("".join("shot s%d.png\nwait 0.001\n" % i for i in range(shots)) + "quit\n")
+        subprocess.run([program, "--headless", "--dir", scratch, "--script",
+                        os.path.join(scratch, "s.txt"), "--battle", "1"],
+                       check=True, stdin=subprocess.DEVNULL)
+        tops = []
+        for i in range(shots):
+            pic = pictures.read_png(os.path.join(scratch, "s%d.png" % i))
+            ys = [y for y in range(pictures.ABOVE_SHIP) if pic.rgb(141, y) == pictures.WHITE]
+            tops.append(min(ys) if ys else None)
+        steps = sum(1 for a, b in zip(tops, tops[1:]) if a is not None and b == a - 20)
+        return (shots - 1) / steps if steps else None
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def bench_battle():
     out = subprocess.run([os.path.join(tree, "benchmarks", "bench_battle"),
                           "--benchmark_filter=^Battle/(1|5)/"],
@@ -199,8 +232,11 @@ def bench_battle():
 
 
 rates = page_figures()
+polls = native_turns_per_frame()
 native_1 = native_battle_1()
 bench = bench_battle()
+print("Native polls per battle frame at slowdown 0 (the laser's steps): %s"
+      % ("%.2f" % polls if polls else "not seen"))
 print("Battle frames per second at slowdown 0, no key held (page: turns/s / 2):")
 for battle in (1, 5):
     rate, n, span = rates[battle]
