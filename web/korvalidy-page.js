@@ -134,8 +134,15 @@
       var page = Module.korv;
       return page && page.firstPresentMs !== undefined ? page.firstPresentMs : null;
     },
+    // True when every change of the game's files has reached the browser's storage.
+    saved: function () { return !(Module.korv && Module.korv.saving); },
     restart: restart
   };
+
+  // A save takes a few milliseconds; closing the page in the middle of one would lose it.
+  window.addEventListener('beforeunload', function (event) {
+    if (!window.korvalidy.saved()) event.preventDefault();
+  });
 
   document.getElementById('fullscreen').addEventListener('click', function () {
     if (document.fullscreenElement) {

@@ -39,7 +39,7 @@ def play_settings(page, stars, slowdown):
     keys.type_text(page.browser, str(slowdown))
     keys.press(page.browser, "Enter")
     page.wait_text(lambda t: "Н а с т р о й к и" in t, "the title menu again")
-    time.sleep(2)  # the browser's storage takes the file
+    page.browser.poll("korvalidy.saved()", bool, 10, "the settings saved in the browser")
 
 
 def process_tree(root):
