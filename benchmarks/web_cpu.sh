@@ -21,13 +21,9 @@ while [ "$#" -gt 0 ]; do
     esac
 done
 
-page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
-# Never built from here: two runs of web.sh at once can leave build-web/ with a .js and a
-# .wasm that do not belong together.
-if [ ! -f "$page_dir/korvalidy.wasm" ]; then
-    echo "web_cpu.sh: no built page in $page_dir: run ./web.sh first" >&2
-    exit 1
-fi
+# shellcheck source=benchmarks/web_page.sh
+source "$root/benchmarks/web_page.sh"
+require_page web_cpu.sh
 
 PYTHONPATH="$root/tests/web" PYTHONDONTWRITEBYTECODE=1 exec python3 - "$page_dir" "$seconds" <<'PY'
 import sys

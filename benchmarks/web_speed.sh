@@ -50,13 +50,9 @@ while [ "$#" -gt 0 ]; do
     esac
 done
 
-page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
-# Never built from here: two runs of web.sh at once can leave build-web/ with a .js and a
-# .wasm that do not belong together.
-if [ ! -f "$page_dir/korvalidy.wasm" ]; then
-    echo "web_speed.sh: no built page in $page_dir: run ./web.sh first" >&2
-    exit 1
-fi
+# shellcheck source=benchmarks/web_page.sh
+source "$root/benchmarks/web_page.sh"
+require_page web_speed.sh
 tree="${KORVALIDY_BUILD:-$root/build-webtest}"
 if [ -z "${KORVALIDY_BUILD:-}" ]; then
     cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -71,6 +67,7 @@ done
 
 PYTHONPATH="$root/tests/web" PYTHONDONTWRITEBYTECODE=1 exec python3 - \
     "$page_dir" "$seconds" "$tree" "$runs" <<'PY'
+import contextlib
 import os
 import re
 import shutil
@@ -165,14 +162,23 @@ def page_figures():
     return rates
 
 
-def native_battle_1():
-    program = os.path.join(tree, "korvalidy")
+@contextlib.contextmanager
+def native_scratch():
+    """A scratch copy of the native content with slowdown 0 in its setup.ini."""
     scratch = tempfile.mkdtemp(prefix="korvalidy-native-speed-")
     try:
         for name in os.listdir(os.path.join(tree, "game")):
             shutil.copy(os.path.join(tree, "game", name), scratch)
         with open(os.path.join(scratch, "setup.ini"), "wb") as f:
             f.write("Максимальное кол-во звезд: 750 \r\nЗадержка: 0 \r\n".encode("cp866"))
+        yield scratch
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def native_battle_1():
+    program = os.path.join(tree, "korvalidy")
+    with native_scratch() as scratch:
         times = {}
         for wait in (2, 60):
             with open(os.path.join(scratch, "s%d.txt" % wait), "w") as f:
@@ -186,8 +192,6 @@ def native_battle_1():
                 timings.append(time.perf_counter() - t)
             times[wait] = statistics.median(timings)
         return 29000 / (times[60] - times[2])
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def native_turns_per_frame():
@@ -195,12 +199,7 @@ def native_turns_per_frame():
     screenshot after every poll (the virtual clock's 1 ms); the laser beam climbs 20 pixels
     a frame, so the polls between its steps are the polls of a frame."""
     program = os.path.join(tree, "korvalidy")
-    scratch = tempfile.mkdtemp(prefix="korvalidy-native-polls-")
-    try:
-        for name in os.listdir(os.path.join(tree, "game")):
-            shutil.copy(os.path.join(tree, "game", name), scratch)
-        with open(os.path.join(scratch, "setup.ini"), "wb") as f:
-            f.write("Максимальное кол-во звезд: 750 \r\nЗадержка: 0 \r\n".encode("cp866"))
+    with native_scratch() as scratch:
         shots = 9
         with open(os.path.join(scratch, "s.txt"), "w") as f:
             f.write("wait 3\ndown Ctrl\n")
@@ -215,8 +214,6 @@ def native_turns_per_frame():
             tops.append(min(ys) if ys else None)
         steps = sum(1 for a, b in zip(tops, tops[1:]) if a is not None and b == a - 20)
         return (shots - 1) / steps if steps else None
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def bench_battle():

@@ -1,0 +1,11 @@
+# Sourced by the web benchmarks: sets page_dir to the built page, build-web/ or
+# $KORVALIDY_WEB_DIR, and stops when there is none. Never builds it from here: two runs of
+# web.sh at once can leave build-web/ with a .js and a .wasm that do not belong together.
+#   require_page NAME
+require_page() {
+    page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
+    if [ ! -f "$page_dir/korvalidy.wasm" ]; then
+        echo "$1: no built page in $page_dir: run ./web.sh first" >&2
+        exit 1
+    fi
+}
