@@ -1,6 +1,7 @@
 // Battle frames per second, headless with slowdown off, while the autopilot fights each of
-// the five battles with a strong ship, and a duel in which the autopilot flies the bottom ship
-// and a mouse pilot the top one; and proof that a frame allocates nothing on the heap.
+// the five battles with a strong ship, battles 1 and 5 with nobody at the controls, and a duel in
+// which the autopilot flies the bottom ship and a mouse pilot the top one; and proof that a frame
+// allocates nothing on the heap.
 //
 //   build/bench_battle                    (or --benchmark_filter=Battle/5, =Duel)
 //
@@ -122,6 +123,45 @@ void Battle(benchmark::State& state) {
         [&] { startBattle(game, battle); }, "battles ended");
 }
 BENCHMARK(Battle)->DenseRange(1, 5)->MinTime(1.0);
+
+// Counts the game's polls and gives no input: the ship stays where it starts.
+class StandingStill : public InputSource {
+  public:
+    void deliver(double, HostView&) override { ++polls; }
+    long polls = 0;
+};
+
+// A practice battle with nobody at the controls, as a page's speed test plays it: the ship
+// has its practice armour and dies in the end. Also reports polls per second, which is what
+// a host outside the game can count (a stunned frame polls nothing).
+void BattleStandingStill(benchmark::State& state) {
+    const int battle = static_cast<int>(state.range(0));
+    HeadlessBackend backend;
+    ScreenServices services(backend, std::filesystem::temp_directory_path());
+    services.setMode();
+    Game game(services);
+    game.settings.slowdown = 0;
+    test::loadRealPictures(game);
+    StandingStill nobody;
+    backend.setInput(&nobody);
+    const auto start = [&] {
+        preparePracticeBattle(game, battle);
+        setUpBattle(game);
+    };
+    start();
+    long restartPolls = 0;
+    timeFrames(
+        state, [&] { return battleFrame(game) == BattleOutcome::Continue; },
+        [&] {
+            const long p = nobody.polls;
+            start();
+            restartPolls += nobody.polls - p;
+        },
+        "battles ended");
+    state.counters["polls/s"] = benchmark::Counter(static_cast<double>(nobody.polls - restartPolls),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BattleStandingStill)->Arg(1)->Arg(5)->MinTime(1.0);
 
 // The duel's two players: the autopilot on the keyboard, and on the mouse a pilot that turns
 // the top ship towards the bottom one, holds the left button and now and then the right one.

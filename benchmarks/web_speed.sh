@@ -26,6 +26,14 @@
 # standing still is hit often, so there turns / 2 counts fewer frames than ran: a lower
 # bound.
 #
+# Whole battles: the page's backend also times its longest stretch of busy turns, the
+# battle itself at slowdown 0 (korvalidy.stats().longestBusy: its turns after the first 64,
+# the milliseconds they took, the page's own turns to the browser included). The battle is run
+# --runs times, the turns and milliseconds added up, and set beside bench_battle's
+# BattleStandingStill: the same battle with nobody at the controls, natively, in polls per
+# second. Polls against polls, so the stunned frames count the same on both sides; this is
+# the page / native ratio for battles 1 and 5.
+#
 # The two polls are checked natively from outside: a headless battle at slowdown 0 with Ctrl
 # held, a screenshot after each poll; the laser beam climbs 20 pixels a frame.
 #
@@ -148,6 +156,23 @@ def battle_rate(page, battle):
     return (turns / span / 2 if span > 0 else None), len(intervals), span
 
 
+def busy_stretch(page, battle):
+    """Polls per second over whole battles: the page's longest busy stretch of each run."""
+    turns = ms = 0
+    for _ in range(runs):
+        page.start("?arg=--battle&arg=%d" % battle)
+        deadline, last = time.monotonic() + seconds, None
+        while time.monotonic() < deadline:
+            seen = page.browser.evaluate("korvalidy.stats().longestBusy")
+            if seen == last and seen["turns"] > 0:
+                break  # the battle is over: the stretch stopped growing
+            last = seen
+            time.sleep(0.5)
+        turns += last["turns"]
+        ms += last["ms"]
+    return (turns / ms * 1000 if ms > 0 else None), turns, ms
+
+
 def page_figures():
     print("Start, from the navigation's start:")
     with session.opened(page_dir, SAMPLER) as page:
@@ -156,10 +181,11 @@ def page_figures():
         page.reload()
         start_times(page, "reload")
         session.play_settings(page, 750, 0)
-        rates = {}
+        rates, stretches = {}, {}
         for battle in (1, 5):
             rates[battle] = battle_rate(page, battle)
-    return rates
+            stretches[battle] = busy_stretch(page, battle)
+    return rates, stretches
 
 
 @contextlib.contextmanager
@@ -217,42 +243,49 @@ def native_turns_per_frame():
 
 
 def bench_battle():
+    """bench_battle's figures by name: frames/s of Battle/N, and frames/s and polls/s of
+    BattleStandingStill/N, for battles 1 and 5."""
     out = subprocess.run([os.path.join(tree, "benchmarks", "bench_battle"),
-                          "--benchmark_filter=^Battle/(1|5)/"],
+                          "--benchmark_filter=^Battle(StandingStill)?/(1|5)/"],
                          check=True, capture_output=True, text=True).stdout
-    rates = {}
+    figures = {}
     for line in out.splitlines():
-        m = re.match(r"Battle/(\d)/.*frames/s=([\d.]+)([kM]?)/s", line)
-        if m:
-            rates[int(m.group(1))] = float(m.group(2)) * {"": 1, "k": 1e3, "M": 1e6}[m.group(3)]
-    return rates
+        name = re.match(r"(Battle\w*/\d)/", line)
+        for counter, value, unit in re.findall(r"(frames/s|polls/s)=([\d.]+)([kM]?)/s", line):
+            figures[(name.group(1), counter)] = float(value) * {"": 1, "k": 1e3, "M": 1e6}[unit]
+    return figures
 
 
-rates = page_figures()
+rates, stretches = page_figures()
 polls = native_turns_per_frame()
 native_1 = native_battle_1()
 bench = bench_battle()
 print("Native polls per battle frame at slowdown 0 (the laser's steps): %s"
       % ("%.2f" % polls if polls else "not seen"))
-print("Battle frames per second at slowdown 0, no key held (page: turns/s / 2):")
+print("Battle frames per second at slowdown 0, no key held (page: turns/s / 2, sampled):")
+rate, n, span = rates[1]
+if rate is None:
+    print("  battle 1 page: over before it could be sampled in %d runs" % runs)
+else:
+    print("  battle 1 page:     %10.0f frames/s over %.3f s in %d intervals of %d runs"
+          % (rate, span, n, runs))
+print("  battle 1 native headless, ship standing still:     %10.0f frames/s" % native_1)
+if rate:
+    print("  page / native, battle 1 standing still: %.2f" % (rate / native_1))
+print("Whole battles, ship standing still, polls per second (page: its longest busy stretch):")
 for battle in (1, 5):
-    rate, n, span = rates[battle]
-    if rate is None:
-        print("  battle %d page: over before it could be timed in %d runs" % (battle, runs))
-    else:
-        bound = ", at least: stunned frames poll nothing" if battle == 5 else ""
-        print("  battle %d page: %10.0f frames/s over %.3f s in %d intervals of %d runs%s"
-              % (battle, rate, span, n, runs, bound))
-print("  battle 1 native headless, ship standing still: %10.0f frames/s" % native_1)
-for battle in sorted(bench):
-    print("  battle %d native bench_battle (autopilot): %10.0f frames/s" % (battle, bench[battle]))
-if rates[1][0]:
-    ratio = rates[1][0] / native_1
-    print("  page / native, battle 1 standing still: %.2f" % ratio)
-    if 1 in bench and 5 in bench:
-        # Not a measurement: battle 5's frame priced as natively against battle 1's.
-        print("  battle 5 page, estimated from battle 1's ratio and bench_battle's 5/1: %.0f"
-              % (rates[1][0] * bench[5] / bench[1]))
-if rates[5][0] and 5 in bench:
-    print("  page / native bench_battle, battle 5: at least %.2f" % (rates[5][0] / bench[5]))
+    page_rate, turns, ms_total = stretches[battle]
+    native = bench.get(("BattleStandingStill/%d" % battle, "polls/s"))
+    frames = bench.get(("BattleStandingStill/%d" % battle, "frames/s"))
+    line = "  battle %d page: %s polls/s (%d polls in %.1f ms over %d runs)" % (
+        battle, "%10.0f" % page_rate if page_rate else "-", turns, ms_total, runs)
+    if native:
+        line += "; native %10.0f polls/s (%.0f frames/s)" % (native, frames or 0)
+    if native and page_rate:
+        line += "; page / native %.2f" % (page_rate / native)
+    print(line)
+for battle in (1, 5):
+    autopilot = bench.get(("Battle/%d" % battle, "frames/s"))
+    if autopilot:
+        print("  battle %d native bench_battle (autopilot): %10.0f frames/s" % (battle, autopilot))
 PY

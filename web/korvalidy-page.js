@@ -127,8 +127,16 @@
       }
     },
     stats: function () {
-      if (state === 'loading') return { turns: 0, presents: 0 };
-      return { turns: Module._korv_web_turns(), presents: Module._korv_web_presents() };
+      if (state === 'loading') return { turns: 0, presents: 0, longestBusy: { turns: 0, ms: 0 } };
+      return {
+        turns: Module._korv_web_turns(),
+        presents: Module._korv_web_presents(),
+        // The longest run of turns with no idle one among them, and how long it took.
+        longestBusy: {
+          turns: Module._korv_web_longest_busy_turns(),
+          ms: Module._korv_web_longest_busy_ms()
+        }
+      };
     },
     firstPresentMs: function () {
       var page = Module.korv;

@@ -49,6 +49,14 @@ PageBackend* active = nullptr;  // the page's events reach the running game thro
 // end, when the page still asks for them.
 std::uint64_t turnCount = 0;
 std::uint64_t presentCount = 0;
+// The longest stretch of turns without an idle one, timed from its kTurnsBeforeTiming-th turn
+// to the idle turn that ended it: a battle at slowdown 0 is one such stretch, too short to
+// time from the page's script when the ship dies within a display frame. The first turns are
+// left out because drawing without polls can come right after the first (start-up loads the
+// pictures there), and that is not the stretch's pace.
+constexpr std::uint64_t kTurnsBeforeTiming = 64;
+std::uint64_t longestBusyTurns = 0;
+double longestBusyMs = 0;
 
 // The key's code and text, written by the page before each key call.
 char keyBuffer[96];
@@ -102,6 +110,8 @@ class PageBackend final : public Backend {
   private:
     void take(HostView& view);
     void idleWait();
+    void noteBusyStretch(bool idle);
+    void endBusyStretch();
     void present(const Framebuffer& fb);
     void convert(const Framebuffer& fb);
     void releaseButtons() {
@@ -115,6 +125,9 @@ class PageBackend final : public Backend {
     double startMs_ = 0;
     double lastYieldMs_ = 0;
     double stepAtLastTurn_ = -1;
+    bool busy_ = false;  // the turns since the last idle one are a busy stretch
+    std::uint64_t busySinceTurn_ = 0;
+    double busySinceMs_ = 0;
     std::vector<Input> inputs_;
     int buttons_ = 0;
     bool captureWanted_ = false;
@@ -128,6 +141,7 @@ class PageBackend final : public Backend {
 
 void PageBackend::turn(HostView& view, bool idle) {
     ++turnCount;
+    if (idle == busy_ || turnCount == busySinceTurn_ + kTurnsBeforeTiming) noteBusyStretch(idle);
     screen_ = &view.screen;
     text_ = &view.text;
     if (!inputs_.empty()) take(view);
@@ -149,6 +163,30 @@ void PageBackend::turn(HostView& view, bool idle) {
     pageWait(0, frameAsked_);
     lastYieldMs_ = pageNowMs();
     if (!inputs_.empty()) take(view);
+}
+
+// Called only where a stretch of busy turns starts, begins to be timed or ends.
+void PageBackend::noteBusyStretch(bool idle) {
+    if (idle) {
+        if (busy_) endBusyStretch();
+        return;
+    }
+    if (!busy_) {
+        busy_ = true;
+        busySinceTurn_ = turnCount;
+        return;
+    }
+    busySinceMs_ = pageNowMs();  // far enough in to be timed
+}
+
+void PageBackend::endBusyStretch() {
+    busy_ = false;
+    if (turnCount <= busySinceTurn_ + kTurnsBeforeTiming) return;
+    const std::uint64_t turns = turnCount - busySinceTurn_ - kTurnsBeforeTiming;
+    if (turns > longestBusyTurns) {
+        longestBusyTurns = turns;
+        longestBusyMs = pageNowMs() - busySinceMs_;
+    }
 }
 
 void PageBackend::idleWait() {
@@ -295,6 +333,12 @@ EMSCRIPTEN_KEEPALIVE double korv_web_turns() {
 }
 EMSCRIPTEN_KEEPALIVE double korv_web_presents() {
     return static_cast<double>(korv::presentCount);
+}
+EMSCRIPTEN_KEEPALIVE double korv_web_longest_busy_turns() {
+    return static_cast<double>(korv::longestBusyTurns);
+}
+EMSCRIPTEN_KEEPALIVE double korv_web_longest_busy_ms() {
+    return korv::longestBusyMs;
 }
 
 }  // extern "C"
