@@ -73,6 +73,18 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace korv {
 namespace {
 
+// A game on the headless backend with the real pictures and no frame pacing.
+struct HeadlessGame {
+    HeadlessGame() {
+        services.setMode();
+        game.settings.slowdown = 0;
+        test::loadRealPictures(game);
+    }
+    HeadlessBackend backend;
+    ScreenServices services{backend, std::filesystem::temp_directory_path()};
+    Game game{services};
+};
+
 void startBattle(Game& game, int battle) {
     preparePracticeBattle(game, battle);
     game.pilot.maxArmour = game.pilot.armour = 30000;
@@ -108,14 +120,10 @@ void timeFrames(benchmark::State& state, Frame frame, Restart restart, const cha
 
 void Battle(benchmark::State& state) {
     const int battle = static_cast<int>(state.range(0));
-    HeadlessBackend backend;
-    ScreenServices services(backend, std::filesystem::temp_directory_path());
-    services.setMode();
-    Game game(services);
-    game.settings.slowdown = 0;
-    test::loadRealPictures(game);
+    HeadlessGame h;
+    Game& game = h.game;
     test::Autopilot pilot(game);
-    backend.setInput(&pilot);
+    h.backend.setInput(&pilot);
     startBattle(game, battle);
 
     timeFrames(
@@ -136,14 +144,10 @@ class StandingStill : public InputSource {
 // a host outside the game can count (a stunned frame polls nothing).
 void BattleStandingStill(benchmark::State& state) {
     const int battle = static_cast<int>(state.range(0));
-    HeadlessBackend backend;
-    ScreenServices services(backend, std::filesystem::temp_directory_path());
-    services.setMode();
-    Game game(services);
-    game.settings.slowdown = 0;
-    test::loadRealPictures(game);
+    HeadlessGame h;
+    Game& game = h.game;
     StandingStill nobody;
-    backend.setInput(&nobody);
+    h.backend.setInput(&nobody);
     const auto start = [&] {
         preparePracticeBattle(game, battle);
         setUpBattle(game);
@@ -198,14 +202,10 @@ void startDuel(Game& game) {
 }
 
 void Duel(benchmark::State& state) {
-    HeadlessBackend backend;
-    ScreenServices services(backend, std::filesystem::temp_directory_path());
-    services.setMode();
-    Game game(services);
-    game.settings.slowdown = 0;
-    test::loadRealPictures(game);
+    HeadlessGame h;
+    Game& game = h.game;
     DuelPilots pilots(game);
-    backend.setInput(&pilots);
+    h.backend.setInput(&pilots);
     startDuel(game);
 
     timeFrames(

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the fuzz targets share: a scratch directory of the target's own (in memory where the
-// machine has /dev/shm, so a file per input costs little), the file bytes in and out, and
+// machine has /dev/shm, so a file per input costs little), the game's services working there,
+// the file bytes in and out, and
 // the CR LF / LF / CR line split the file layer reads by, written here once more on its own
 // so that a target can check the game against it.
 
@@ -13,6 +14,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/screen_services.h"
 
 namespace korv::fuzz {
 
@@ -44,6 +48,15 @@ struct ScratchDirectory {
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
     std::filesystem::path path;
+};
+
+// The game's services on the headless backend, working in the target's scratch directory,
+// the screen in its mode.
+struct ServicesBench {
+    explicit ServicesBench(std::string_view target) : dir(target) { services.setMode(); }
+    ScratchDirectory dir;
+    HeadlessBackend backend;
+    ScreenServices services{backend, dir.path};
 };
 
 inline void store(const std::filesystem::path& file, std::string_view bytes) {

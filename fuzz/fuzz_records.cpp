@@ -33,15 +33,9 @@ struct EnterKeys : InputSource {
     }
 };
 
-struct Bench {
-    fuzz::ScratchDirectory dir{"fuzz_records"};
-    HeadlessBackend backend;
+struct Bench : fuzz::ServicesBench {
+    Bench() : ServicesBench("fuzz_records") { backend.setInput(&enter); }
     EnterKeys enter;
-    ScreenServices services{backend, dir.path};
-    Bench() {
-        backend.setInput(&enter);
-        services.setMode();
-    }
 };
 
 constexpr std::string_view kDefaults = "Morvelant:  1212\r\nBrum:       1202\r\n";

@@ -29,12 +29,6 @@ namespace {
 
 using namespace korv;
 
-struct Bench {
-    fuzz::ScratchDirectory dir{"fuzz_setup"};
-    HeadlessBackend backend;
-    ScreenServices services{backend, dir.path};
-};
-
 constexpr std::string_view kDefaults = "Максимальное кол-во звезд:  750\r\nЗадержка:  1\r\n"_cp;
 
 // The value of a plain number (blanks, an optional sign, at most nine digits, at most six
@@ -69,7 +63,7 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t c
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Bench bench;
+    static fuzz::ServicesBench bench("fuzz_setup");
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto file = bench.dir.path / kSetupFileName;
     fuzz::store(file, bytes);

@@ -25,13 +25,6 @@ namespace {
 
 using namespace korv;
 
-struct Bench {
-    fuzz::ScratchDirectory dir{"fuzz_text_blocks"};
-    HeadlessBackend backend;
-    ScreenServices services{backend, dir.path};
-    Bench() { services.setMode(); }
-};
-
 constexpr std::string_view kKeys[] = {"gameover text", "gameover text2", "win", "about conmiss"};
 
 struct Block {
@@ -72,7 +65,7 @@ std::string row(const TextGrid& grid, int r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Bench bench;
+    static fuzz::ServicesBench bench("fuzz_text_blocks");
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto file = bench.dir.path / "td.dat";
     fuzz::store(file, bytes);

@@ -8,44 +8,32 @@
 #include "platform/number_text.h"
 #include "screens.h"
 #include "shell/shell_fixture.h"
-#include "support/campaign_player.h"
 #include "support/heap_in_use.h"
+#include "support/played_game.h"
 
 namespace korv::test {
 namespace {
 
-constexpr std::string_view kNewGame = "Н а ч а т ь   и г р у"_cp;
 constexpr std::string_view kIntro = "ENTER - Далее"_cp;
 constexpr std::string_view kHqMenu = "1 - Выполнять задание..."_cp;
 constexpr std::string_view kShopExit = "8 - Выйти из магазина"_cp;
 constexpr std::string_view kEnterPrompt = "ENTER!";
-constexpr std::string_view kDestroyed = "Уничтожен!"_cp;
 constexpr std::string_view kShipStarted = "Фу-у-у-х, завелся!"_cp;
 constexpr std::string_view kNamePrompt = "Введите ваше имя:"_cp;
-constexpr std::string_view kRecords = "П о ч е т н ы е"_cp;
 
-class CampaignRunTest : public ShellTest {
+class CampaignRunTest : public PlayedGameTest {
   protected:
-    CampaignRunTest() : player_(game_) {
-        copyGameContent();
-        // No frame pacing: the battles run as fast as the virtual clock allows.
-        writeFile("setup.ini", "Максимальное кол-во звезд:  750\r\nЗадержка:  0\r\n"_cp);
-        backend_.setInput(&player_);
-    }
-
     void runProgram() {
         try {
             runGame(game_);
         } catch (const QuitRequest&) {
         }
-        std::string screen;
-        for (const std::string& row : player_.stuckOn) screen += cp866ToUtf8(row) + "\n";
-        EXPECT_TRUE(screen.empty()) << "stuck at step " << player_.stepsDone() << " on\n" << screen;
+        expectNotStuck();
     }
 
     // New game from the title menu, the intro skipped with Space.
     void startCampaign() {
-        player_.keysOn(8, 33, kNewGame, {kEnterKey});
+        player_.keysOn(8, 33, kNewGameEntry, {kEnterKey});
         player_.keysOn(29, 16, kIntro, {kSpaceKey});
     }
     // Key "1" in the HQ, the briefing pages, the battle, and Enter under "Уничтожен!".
@@ -85,8 +73,6 @@ class CampaignRunTest : public ShellTest {
         }
         return keys;
     }
-
-    CampaignPlayer player_;
 };
 
 TEST_F(CampaignRunTest, AWholeCampaignEndsWithTheNameInTheRecords) {
@@ -102,7 +88,7 @@ TEST_F(CampaignRunTest, AWholeCampaignEndsWithTheNameInTheRecords) {
     for (int battle = 1; battle <= 5; ++battle) {
         flyMission(battle == 5 ? 3 : 1);
         if (battle < 5) {
-            player_.keysOn(6, 3, kDestroyed, {kEnterKey});
+            player_.keysOn(6, 3, kDestroyedLine, {kEnterKey});
             player_.keysOn(29, 36, kEnterPrompt, {kEnterKey});  // "frombattleN"
             shop();
         }
@@ -111,8 +97,8 @@ TEST_F(CampaignRunTest, AWholeCampaignEndsWithTheNameInTheRecords) {
     player_.keysOn(24, 10, kShipStarted, {kEnterKey});
     player_.keysOn(29, 36, kEnterPrompt, {kEnterKey});  // "triumf"
     player_.lineOn(2, 1, kNamePrompt, "Pilot");
-    player_.keysOn(8, 33, kNewGame, {kDownKey, kDownKey, kDownKey, kEnterKey});
-    player_.snapshotOn(1, 23, kRecords, "records");
+    player_.keysOn(8, 33, kNewGameEntry, {kDownKey, kDownKey, kDownKey, kEnterKey});
+    player_.snapshotOn(1, 23, kRecordsTitle, "records");
     runProgram();
 
     ASSERT_EQ(player_.snapshots.count("records"), 1u) << "stopped at step " << player_.stepsDone();
@@ -147,7 +133,7 @@ TEST_F(CampaignRunTest, ManyCampaignsLeaveTheStackAndTheHeapAsTheyWere) {
         if (!flown) {
             // Measured on the title menu, before each campaign and after the last.
             done = static_cast<int>(heap.size()) == kCampaigns;
-            player_.chooseOn(8, 33, kNewGame, [&] {
+            player_.chooseOn(8, 33, kNewGameEntry, [&] {
                 deepest.push_back(player_.deepest());
                 heap.push_back(heapInUse());
                 player_.resetDeepest();
@@ -169,7 +155,7 @@ TEST_F(CampaignRunTest, ManyCampaignsLeaveTheStackAndTheHeapAsTheyWere) {
             player_.keysOn(29, 36, kEnterPrompt, {kEnterKey});  // "gameover text"
         } else {
             ++victories;
-            player_.keysOn(6, 3, kDestroyed, {kEnterKey});
+            player_.keysOn(6, 3, kDestroyedLine, {kEnterKey});
             player_.keysOn(29, 36, kEnterPrompt, {kEnterKey});  // "frombattle1"
             player_.keysOn(17, 28, kHqMenu, {"\x1B"});
         }

@@ -11,28 +11,18 @@
 #include "platform/cp866.h"
 #include "screens.h"
 #include "shell/shell_fixture.h"
-#include "support/campaign_player.h"
 #include "support/heap_in_use.h"
+#include "support/played_game.h"
 
 namespace korv::test {
 namespace {
 
-constexpr std::string_view kNewGame = "Н а ч а т ь   и г р у"_cp;
-constexpr std::string_view kDestroyed = "Уничтожен!"_cp;
 constexpr std::string_view kNoHull = "  0 /"_cp;
-constexpr std::string_view kRecords = "П о ч е т н ы е"_cp;
 constexpr std::string_view kDuelSetUp = "Количество хелсов"_cp;
 constexpr std::string_view kRematch = "1 - Конечно!"_cp;
 
-class SoakTest : public ShellTest {
+class SoakTest : public PlayedGameTest {
   protected:
-    SoakTest() : player_(game_) {
-        copyGameContent();
-        // No frame pacing: the battles run as fast as the virtual clock allows.
-        writeFile("setup.ini", "Максимальное кол-во звезд:  750\r\nЗадержка:  0\r\n"_cp);
-        backend_.setInput(&player_);
-    }
-
     // The program's screen loop, except that the title menu's exit entry starts a practice
     // battle the way `--battle N` starts one at start-up: the session goes on in the same
     // process, as a thousand program runs could not show.
@@ -48,12 +38,9 @@ class SoakTest : public ShellTest {
             }
         } catch (const QuitRequest&) {
         }
-        std::string screen;
-        for (const std::string& row : player_.stuckOn) screen += cp866ToUtf8(row) + "\n";
-        EXPECT_TRUE(screen.empty()) << "stuck at step " << player_.stepsDone() << " on\n" << screen;
+        expectNotStuck();
     }
 
-    CampaignPlayer player_;
     int practiceBattle_ = 1;
     bool practiceDoomed_ = false;  // the ship goes in with a hull of 1 point
 };
@@ -73,7 +60,7 @@ TEST_F(SoakTest, AThousandRoundsLeaveTheStackAndTheHeapAsTheyWere) {
             // Measured on the title menu before each round and after the last; Down 6 times
             // and Enter is its exit entry, which starts the practice battle.
             finished = static_cast<int>(heap.size()) == kRounds;
-            player_.chooseOn(8, 33, kNewGame, [&] {
+            player_.chooseOn(8, 33, kNewGameEntry, [&] {
                 deepest.push_back(player_.deepest());
                 heap.push_back(heapInUse());
                 player_.resetDeepest();
@@ -96,13 +83,13 @@ TEST_F(SoakTest, AThousandRoundsLeaveTheStackAndTheHeapAsTheyWere) {
             player_.keysOn(3, 3, kNoHull, {kEnterKey});
         } else {
             ++victories;
-            player_.keysOn(6, 3, kDestroyed, {kEnterKey});
+            player_.keysOn(6, 3, kDestroyedLine, {kEnterKey});
         }
         // The records, and back.
-        player_.keysOn(8, 33, kNewGame, {kDownKey, kDownKey, kDownKey, kEnterKey});
-        player_.keysOn(1, 23, kRecords, {kEnterKey});
+        player_.keysOn(8, 33, kNewGameEntry, {kDownKey, kDownKey, kDownKey, kEnterKey});
+        player_.keysOn(1, 23, kRecordsTitle, {kEnterKey});
         // A duel of small hulls, a rematch, and back.
-        player_.keysOn(8, 33, kNewGame, {kDownKey, kDownKey, kEnterKey});
+        player_.keysOn(8, 33, kNewGameEntry, {kDownKey, kDownKey, kEnterKey});
         player_.keysOn(1, 1, kDuelSetUp,
                        {"2", "0", kEnterKey, "2", "0", kEnterKey, "8", kEnterKey});
         for (const char* answer : {"1", "2"}) {

@@ -94,6 +94,7 @@ class SdlBackend final : public Backend, private DrawWatch {
     void handleText(const char* utf8, HostView& view);
     void handleWindow(const SDL_WindowEvent& e);
     void presentIfDue(const Framebuffer& fb, Clock::time_point now, bool idle);
+    void present(const Framebuffer& fb, Clock::time_point now);
     bool presentPending(const Framebuffer& fb) const {
         return exposed_ || fb.generation != presentedGeneration_;
     }
@@ -146,11 +147,7 @@ void SdlBackend::drawn(const Framebuffer& fb) {
     // A game that polls has its picture shown by its turns, whole, once it waits.
     if (now - lastTurn_ < kBusyPresentDelay) return;
     if (!presentPending(fb) || now - lastPresent_ < presentInterval_) return;
-    video_.present(fb, exposed_);
-    presentedGeneration_ = fb.generation;
-    exposed_ = false;
-    lastPresent_ = now;
-    changeSeen_ = false;
+    present(fb, now);
 }
 
 void SdlBackend::showFatalError(HostView& view, std::string_view message) {
@@ -293,6 +290,10 @@ void SdlBackend::presentIfDue(const Framebuffer& fb, Clock::time_point now, bool
     // A game still drawing (a battle frame between its polls) is shown once it waits, whole;
     // one that never waits (no frame pacing) is shown when its picture has aged a little.
     if (!idle && now - changedSince_ < kBusyPresentDelay) return;
+    present(fb, now);
+}
+
+void SdlBackend::present(const Framebuffer& fb, Clock::time_point now) {
     video_.present(fb, exposed_);
     presentedGeneration_ = fb.generation;
     exposed_ = false;
