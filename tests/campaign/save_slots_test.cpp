@@ -326,6 +326,32 @@ TEST_F(SlotDialogTest, DigitAfterAnEmptySlotTriesThatSlot) {
     EXPECT_EQ(readFile("8"), std::string(99, 'x'));
 }
 
+// A hand-edited slot may hold any number for the disintegrator: every value but 0 counts as
+// mounted for the spread menu, though only 1 shows the menu line.
+class LoadedDisintegrator : public SlotDialogTest,
+                            public ::testing::WithParamInterface<std::int16_t> {};
+
+TEST_P(LoadedDisintegrator, OpensTheSpreadMenuUnlessItIsZero) {
+    const std::int16_t mounted = GetParam();
+    writeFile("2", slotText(record({1, 500, 20, 250, 250, 4, 10, 0, 0, 0, 0, 0, mounted, 30, 1})));
+    openLoadDialog();
+    keys_.addOn(27, 24, kLoadPrompt, {"2"});
+    keys_.addOn(21, 32, kSaveEntry, {"3"});
+    keys_.add({}, "spread");
+    keys_.add({"3"});
+    play(Screen::MainMenu);
+    const bool opens = mounted != 0;
+    EXPECT_EQ(textAt(keys_.snapshots.at("spread"), 17, 28, 25),
+              std::string(opens ? "1 - Высокий разброс дроби"_cp : "1 - Выполнять задание... "_cp));
+    EXPECT_EQ(game_.pilot.spreadMode, opens ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LoadedDisintegrator, ::testing::Values(1, 2, -1, 0),
+                         [](const auto& info) {
+                             return info.param < 0 ? "minus_" + std::to_string(-info.param)
+                                                   : std::to_string(info.param);
+                         });
+
 // ---- A save that fails --------------------------------------------------------------------------
 
 // Sets or clears the immutable flag, which stops root as well as everyone else.
