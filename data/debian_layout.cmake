@@ -30,8 +30,9 @@ function(compress file)
 endfunction()
 compress("${usr}/${CPACK_KORVALIDY_MAN_PAGE}")
 
+# Debian's copyright file carries the licence's words, so LICENSE need not be there twice.
 set(doc "${usr}/${CPACK_KORVALIDY_DOCDIR}")
-file(MAKE_DIRECTORY "${doc}")
+file(REMOVE "${doc}/LICENSE")
 file(COPY "${CPACK_KORVALIDY_DEBIAN_DIR}/copyright" "${CPACK_KORVALIDY_DEBIAN_DIR}/changelog.Debian"
      DESTINATION "${doc}")
 compress("${doc}/changelog.Debian")

@@ -91,6 +91,7 @@ TEST_F(InstalledTree, HoldsTheProgramTheContentAndTheDesktopFiles) {
         std::string("share/applications/") + kAppId + ".desktop",
         std::string("share/metainfo/") + kAppId + ".metainfo.xml",
         "share/man/man6/korvalidy.6",
+        "share/doc/korvalidy/LICENSE",
     };
     for (const char* picture :
          {"vexa", "kolun", "drell", "drell2", "tamik", "gorvin", "zalmor", "ostrevan", "tiklo"})
