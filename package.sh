@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package: installs what is missing, builds the release configuration into
-# build/ and runs `cpack -G DEB` there. The package lands in build/korvalidy_VERSION_ARCH.deb;
-# its dependencies on Debian's runtime libraries come from dpkg-shlibdeps.
+# build/ and runs `cpack -G DEB` there. The package lands in
+# build/korvalidy_VERSION-REVISION_ARCH.deb; its dependencies on Debian's runtime libraries
+# come from dpkg-shlibdeps. lintian then checks it, and any error or warning fails the build.
 #
-#   ./package.sh                 build the package
-#   ./package.sh --install-test  build it, install it with apt-get, start the installed
-#                                /usr/bin/korvalidy headless up to the title menu, and remove
-#                                the package again (needs root or sudo; safe to run again)
+#   ./package.sh                 build and check the package
+#   ./package.sh --install-test  build and check it, install it with apt-get, start the
+#                                installed /usr/games/korvalidy headless up to the title menu,
+#                                and remove the package again (needs root or sudo; safe to run
+#                                again)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build"
@@ -14,7 +16,14 @@ build="$root/build"
 "$root/scripts/setup.sh"
 (cd "$build" && cpack -G DEB)
 deb="$(ls -t "$build"/korvalidy_*.deb | head -n 1)"
-echo "package: $deb ($(stat -c %s "$deb") bytes)"
+echo "package: $deb ($(stat -c %s "$deb") bytes, installed $(dpkg-deb -f "$deb" \
+    Installed-Size) KiB)"
+# Informational tags (I:) are shown but pass.
+if ! lintian --fail-on error,warning "$deb"; then
+    echo "package.sh: lintian found errors or warnings in $deb" >&2
+    exit 1
+fi
+echo "package.sh: lintian reports no error and no warning"
 [ "${1:-}" = "--install-test" ] || exit 0
 
 sudo=()
@@ -30,10 +39,17 @@ cleanup() {
 trap cleanup EXIT
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "$deb" </dev/null
 
+# The menu entry starts the program where Debian keeps games, not through a PATH that may
+# lack /usr/games (root's does).
+program="$(sed -n 's/^Exec=//p' /usr/share/applications/net.korvalidy.Korvalidy.desktop)"
+[ "$program" = /usr/games/korvalidy ] || {
+    echo "package.sh: the menu entry starts '$program', not /usr/games/korvalidy" >&2
+    exit 1
+}
 # Started from an empty directory, the installed game makes its data directory, reads its
 # content from /usr/share/korvalidy and reaches the title menu.
 printf 'wait 14\n' >"$scratch/menu.txt"
-(cd "$scratch" && env XDG_DATA_HOME="$scratch/data" /usr/bin/korvalidy --headless \
+(cd "$scratch" && env XDG_DATA_HOME="$scratch/data" "$program" --headless \
     --script menu.txt --last-text menu-text.txt)
 grep -q 'Н а ч а т ь   и г р у' "$scratch/menu-text.txt" || {
     echo "package.sh: the installed game did not reach the title menu" >&2

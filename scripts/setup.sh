@@ -11,7 +11,7 @@ PACKAGES=(
     cmake g++ make pkg-config
     libsdl2-dev libpng-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    desktop-file-utils appstream man-db dpkg-dev file
+    desktop-file-utils appstream man-db dpkg-dev file lintian
     xvfb xdotool openbox
 )
 

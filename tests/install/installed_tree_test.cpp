@@ -91,6 +91,7 @@ TEST_F(InstalledTree, HoldsTheProgramTheContentAndTheDesktopFiles) {
         std::string("share/applications/") + kAppId + ".desktop",
         std::string("share/metainfo/") + kAppId + ".metainfo.xml",
         "share/man/man6/korvalidy.6",
+        "share/doc/korvalidy/LICENSE",
     };
     for (const char* picture :
          {"vexa", "kolun", "drell", "drell2", "tamik", "gorvin", "zalmor", "ostrevan", "tiklo"})
@@ -150,6 +151,12 @@ TEST_F(InstalledTree, MetainfoPassesItsChecker) {
     const fs::path file = prefix() / "share/metainfo" / (std::string(kAppId) + ".metainfo.xml");
     const Command check = run("appstreamcli validate --no-net '" + file.string() + "'", *root_);
     EXPECT_EQ(check.status, 0) << check.output;
+    // Passing is not enough: an unknown tag is only an info, and software centres drop what
+    // they do not understand.
+    std::istringstream lines(check.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.starts_with("E:") || line.starts_with("W:") || line.starts_with("I:"))
+            << line;
 }
 
 TEST_F(InstalledTree, ManPageFormatsWithoutWarnings) {

@@ -1,0 +1,42 @@
+# Run by cpack after it has installed the package's files into its staging tree and before it
+# packs them. Debian keeps a game's program in /usr/games, its manual pages compressed, a
+# changelog and a copyright file in /usr/share/doc/PACKAGE and lintian's overrides in
+# /usr/share/lintian/overrides. A plain `cmake --install` keeps the usual bin/ and an
+# uncompressed page.
+set(usr "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+if(NOT IS_DIRECTORY "${usr}/${CPACK_KORVALIDY_BINDIR}")
+    message(FATAL_ERROR "debian_layout: no ${CPACK_KORVALIDY_BINDIR} in ${usr}")
+endif()
+
+# The games directory is the package's bin: the program alone is installed there.
+file(RENAME "${usr}/${CPACK_KORVALIDY_BINDIR}" "${usr}/games")
+
+# The menu starts the program where the package put it, whatever the desktop's PATH holds.
+set(entry "${usr}/${CPACK_KORVALIDY_DESKTOP_ENTRY}")
+file(READ "${entry}" text)
+string(REPLACE "\nExec=korvalidy\n" "\nExec=${CPACK_PACKAGING_INSTALL_PREFIX}/games/korvalidy\n"
+       moved "${text}")
+if(moved STREQUAL text)
+    message(FATAL_ERROR "debian_layout: ${entry} has no line Exec=korvalidy")
+endif()
+file(WRITE "${entry}" "${moved}")
+
+# gzip -n leaves out the name and time stamp, so the same tree packs to the same bytes.
+function(compress file)
+    execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "debian_layout: gzip ${file}: ${failed}")
+    endif()
+endfunction()
+compress("${usr}/${CPACK_KORVALIDY_MAN_PAGE}")
+
+# Debian's copyright file carries the licence's words, so LICENSE need not be there twice.
+set(doc "${usr}/${CPACK_KORVALIDY_DOCDIR}")
+file(REMOVE "${doc}/LICENSE")
+file(COPY "${CPACK_KORVALIDY_DEBIAN_DIR}/copyright" "${CPACK_KORVALIDY_DEBIAN_DIR}/changelog.Debian"
+     DESTINATION "${doc}")
+compress("${doc}/changelog.Debian")
+
+set(overrides "${usr}/share/lintian/overrides")
+file(MAKE_DIRECTORY "${overrides}")
+file(COPY_FILE "${CPACK_KORVALIDY_LINTIAN_OVERRIDES}" "${overrides}/korvalidy")
