@@ -4,11 +4,17 @@
   browser_test.py --page-dir build-web --program build/korvalidy --game-dir build/game
 
 Checks, each against what the native program shows and writes for the same keys:
-  title     the title menu's text rows, and the canvas equal to the game's picture
-  battle    Ctrl held in a practice battle fires the lasers, and the keys stay with the game
-  settings  the settings screen's two answers reach setup.ini, which a reload keeps
-  exit      the exit entry ends the run with status 0 and its farewell; restart() plays again
-  options   options a page has no use for, and unknown ones, end the run with status 2
+  title       the title menu's text rows, and the canvas equal to the game's picture
+  layout      the picture at the largest whole scale that leaves room for the page's lines,
+              nothing outside the viewport, at four viewports and in four states of the page
+  battle      at 1920x1080, Ctrl held in a practice battle fires the lasers with no click
+              first, and the keys stay with the game
+  settings    at 1366x768, the settings screen's two answers reach setup.ini, which a reload
+              keeps
+  fullscreen  Alt+Enter toggles fullscreen, and the game keeps the keys after it
+  exit        the exit entry ends the run with status 0 and its farewell; the restart button
+              of a scrolled page plays again from the page's top, keys reaching the game
+  options     options a page has no use for, and unknown ones, end the run with status 2
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.
@@ -24,6 +30,7 @@ import urllib.parse
 
 import devtools
 import keys
+import layout
 import native_reference
 import page_server
 import pictures
@@ -105,7 +112,55 @@ def check_title_picture(picture):
             )
 
 
+# A player's screens: two common ones, a high-density one, and one too small for the picture
+# at 1:1.
+VIEWPORTS = {
+    "1920x1080": (1920, 1080, 1),
+    "1366x768": (1366, 768, 1),
+    "1366x768 at 2x": (1366, 768, 2),
+    "800x500": (800, 500, 1),
+}
+ENDED = ["ended-text", "restart"]
+WHOLE_2_1_2 = {"1920x1080": 2, "1366x768": 1, "1366x768 at 2x": 2, "800x500": layout.SHRUNK}
+
+
+def play_exit_entry(page, reference):
+    page.wait_screen(reference.title, "the title menu", timeout=60)
+    keys.press(page.browser, "Down", 6)
+    keys.press(page.browser, "Enter")
+
+
+# States of the page: its query, what a player does there, the parts it shows besides the
+# picture, the controls and the fullscreen button, and the scale of the picture at each
+# viewport. At 1920x1080 scale 2 leaves room for the lines and an option error's message, not
+# for the help the program prints (its box scrolls), which takes scale 1 there.
+LAYOUTS = [
+    ("the title menu", "", None, [], WHOLE_2_1_2),
+    ("the end after the exit entry", "", play_exit_entry, ENDED, WHOLE_2_1_2),
+    ("an option error", "?arg=--last-shot&arg=korvalidy.png", None, ENDED, WHOLE_2_1_2),
+    ("the help", "?arg=--help", None, ENDED,
+     {"1920x1080": 1, "1366x768": 1, "1366x768 at 2x": 2, "800x500": layout.SHRUNK}),
+]  # fmt: skip
+
+
+def check_layout(page, reference):
+    for what, query, play, required, scales in LAYOUTS:
+        layout.set_viewport(page.browser, *VIEWPORTS["1366x768"])
+        page.browser.navigate(page.server.url("index.html" + query), 120)
+        if play:
+            page.wait_running(120)
+            play(page, reference)
+        wanted = "ended" if required == ENDED else "running"
+        page.browser.poll("typeof korvalidy === 'undefined' ? '' : korvalidy.state()",
+                          lambda s: s == wanted, 60, "the game %s in %s" % (wanted, what))
+        for name, scale in scales.items():
+            found = layout.wait_fit(page.browser, VIEWPORTS[name], scale, required)
+            if found:
+                raise AssertionError("%s at %s: %s" % (what, name, "; ".join(found)))
+
+
 def check_battle(page, reference):
+    layout.set_viewport(page.browser, 1920, 1080)
     page.start("?arg=--battle&arg=1")
     page.wait_text(
         lambda t: all(label in t for label in ("Вы:", "Враг:", "Лазер:")),
@@ -162,6 +217,7 @@ def check_keys_kept(page, pressed):
 
 
 def check_settings(page, reference):
+    layout.set_viewport(page.browser, 1366, 768)
     page.start()
     page.wait_screen(reference.title, "the title menu", timeout=60)
     first = page.read_file("setup.ini")
@@ -227,13 +283,42 @@ def print_log_tail(path):
     print("".join(lines[-30:]) or "(nothing but system bus complaints)")
 
 
-def check_exit(page, reference):
-    """The exit entry ends the game with status 0, its farewell left on the page, and
-    restart() starts it again."""
+def check_fullscreen(page, reference):
+    """Alt+Enter shows the stage full screen, the picture at the largest whole scale of the
+    screen, and back, kept from the browser; the keys then still reach the game. (That the
+    game never sees the press is the native page key tests' part: it types nothing there.)"""
+    layout.set_viewport(page.browser, *VIEWPORTS["1366x768"])
     page.start()
     page.wait_screen(reference.title, "the title menu", timeout=60)
-    keys.press(page.browser, "Down", 6)
+    keys.press(page.browser, "Enter", modifiers=keys.ALT)
+    page.browser.poll(FULLSCREEN, lambda s: s and s["id"] == "stage" and s["fits"], 10,
+                      "the stage full screen after Alt+Enter, the picture at a whole scale")
+    keys.press(page.browser, "Enter", modifiers=keys.ALT)
+    page.browser.poll(FULLSCREEN, lambda s: s is None, 10, "fullscreen left at Alt+Enter")
+    keys.press(page.browser, "Down", 4)
     keys.press(page.browser, "Enter")
+    page.wait_text(lambda t: "Звезд будет:" in t, "the settings screen after Down 4 and Enter")
+    check_keys_kept(page, ["Enter"])
+
+
+# The element shown full screen, and whether the picture takes the largest whole scale that
+# the screen has room for; null out of fullscreen.
+FULLSCREEN = """(() => {
+  const full = document.fullscreenElement;
+  if (!full) return null;
+  const r = document.getElementById('screen').getBoundingClientRect(), d = devicePixelRatio;
+  const k = Math.floor(Math.min(full.clientWidth * d / 640, full.clientHeight * d / 480));
+  return {id: full.id, fits: Math.abs(r.width * d - 640 * k) < 0.01 &&
+                             Math.abs(r.height * d - 480 * k) < 0.01};
+})()"""
+
+
+def check_exit(page, reference):
+    """The exit entry ends the game with status 0, its farewell left on the page, and the
+    restart button starts it again, the page scrolled to its top and the keys with the game
+    before any click on it."""
+    page.start()
+    play_exit_entry(page, reference)
     page.browser.poll("korvalidy.state()", lambda s: s == "ended", 30, "the game's end")
     status = page.browser.evaluate("korvalidy.exitStatus()")
     if status != 0:
@@ -243,10 +328,26 @@ def check_exit(page, reference):
     if seen != reference.farewell:
         raise AssertionError("after the end the page should keep the farewell screen\n"
                              + text_difference(reference.farewell, seen))
-    page.browser.evaluate("setTimeout(() => korvalidy.restart(), 0)")
-    page.browser.poll("korvalidy.state()", lambda s: s == "running", 120,
-                      "the game running again after restart()")
-    page.wait_screen(reference.title, "the title menu after restart()", timeout=60)
+    # Too small for its lines, the page scrolls; a player scrolls the restart button up.
+    layout.set_viewport(page.browser, 400, 250)
+    scrolled = page.browser.evaluate(
+        "document.getElementById('restart').scrollIntoView({block: 'start'}), scrollY")
+    if not scrolled:
+        raise AssertionError("at 400x250 the ended page should scroll; it does not")
+    page.browser.forget_events()
+    layout.click(page.browser, "restart")
+    page.browser.wait_event("Page.loadEventFired", 120)
+    page.wait_running(120)
+    page.wait_screen(reference.title, "the title menu after the restart button", timeout=60)
+    after = page.browser.evaluate(
+        "({y: scrollY, active: document.activeElement && document.activeElement.id})")
+    if after != {"y": 0, "active": "screen"}:
+        raise AssertionError("after the restart the page should be at its top with the focus on "
+                             "the canvas #screen: it is at %s, the focus on %r"
+                             % (after["y"], after["active"]))
+    keys.press(page.browser, "Down", 4)
+    keys.press(page.browser, "Enter")
+    page.wait_text(lambda t: "Звезд будет:" in t, "the settings screen after the restart")
 
 
 # Options a page has no use for (it has no files to name, no window to size, no script to
@@ -279,8 +380,10 @@ def cp866(data):
 
 CHECKS = [
     ("title", check_title),
+    ("layout", check_layout),
     ("battle", check_battle),
     ("settings", check_settings),
+    ("fullscreen", check_fullscreen),
     ("exit", check_exit),
     ("options", check_options),
 ]
