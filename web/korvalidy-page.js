@@ -1,6 +1,7 @@
 // The page around the game: the module's settings (arguments from the query string, the game's
-// files in the browser's storage), the canvas's whole-number scaling, the fullscreen button,
-// the end of a run, and window.korvalidy for looking at the game from outside.
+// files in the browser's storage), the canvas's scale beside the page's lines, fullscreen (the
+// button and Alt+Enter), the end of a run, and window.korvalidy for looking at the game from
+// outside.
 (function () {
   'use strict';
 

@@ -112,16 +112,18 @@ def check_title_picture(picture):
             )
 
 
-# A player's screens: two common ones, a high-density one, and one too small for the picture
-# at 1:1.
+# A player's screens: two common ones, one at 1.5 device pixels per CSS pixel (where the
+# scale counts device pixels: 2 of them per game pixel), and one too small for 1:1. Each
+# differs from the one before it in size (a change of density alone fires no resize event in
+# headless Chromium).
 VIEWPORTS = {
-    "1920x1080": (1920, 1080, 1),
     "1366x768": (1366, 768, 1),
-    "1366x768 at 2x": (1366, 768, 2),
+    "1920x1080": (1920, 1080, 1),
+    "1366x768 at 1.5x": (1366, 768, 1.5),
     "800x500": (800, 500, 1),
 }
 ENDED = ["ended-text", "restart"]
-WHOLE_2_1_2 = {"1920x1080": 2, "1366x768": 1, "1366x768 at 2x": 2, "800x500": layout.SHRUNK}
+SHRUNK = layout.SHRUNK
 
 
 def play_exit_entry(page, reference):
@@ -132,19 +134,19 @@ def play_exit_entry(page, reference):
 
 # States of the page: its query, what a player does there, the parts it shows besides the
 # picture, the controls and the fullscreen button, and the scale of the picture at each
-# viewport. At 1920x1080 scale 2 leaves room for the lines and an option error's message, not
-# for the help the program prints (its box scrolls), which takes scale 1 there.
+# viewport, in the order of VIEWPORTS. Scale 2 at 1920x1080 leaves room for the lines with an
+# option error's message; at 1.5x it leaves room for one line of message, not two.
 LAYOUTS = [
-    ("the title menu", "", None, [], WHOLE_2_1_2),
-    ("the end after the exit entry", "", play_exit_entry, ENDED, WHOLE_2_1_2),
-    ("an option error", "?arg=--last-shot&arg=korvalidy.png", None, ENDED, WHOLE_2_1_2),
-    ("the help", "?arg=--help", None, ENDED,
-     {"1920x1080": 1, "1366x768": 1, "1366x768 at 2x": 2, "800x500": layout.SHRUNK}),
+    ("the title menu", "", None, [], [1, 2, 2, SHRUNK]),
+    ("the end after the exit entry", "", play_exit_entry, ENDED, [1, 2, 2, SHRUNK]),
+    ("an option error", "?arg=--last-shot&arg=korvalidy.png", None, ENDED, [1, 2, 1, SHRUNK]),
+    ("the help, its box scrolling", "?arg=--help", None, ENDED, [1, 1, 1, SHRUNK]),
 ]  # fmt: skip
 
 
 def check_layout(page, reference):
     for what, query, play, required, scales in LAYOUTS:
+        # Each state opens at the first viewport, as the table lists them.
         layout.set_viewport(page.browser, *VIEWPORTS["1366x768"])
         page.browser.navigate(page.server.url("index.html" + query), 120)
         if play:
@@ -153,7 +155,7 @@ def check_layout(page, reference):
         wanted = "ended" if required == ENDED else "running"
         page.browser.poll("typeof korvalidy === 'undefined' ? '' : korvalidy.state()",
                           lambda s: s == wanted, 60, "the game %s in %s" % (wanted, what))
-        for name, scale in scales.items():
+        for name, scale in zip(VIEWPORTS, scales):
             found = layout.wait_fit(page.browser, VIEWPORTS[name], scale, required)
             if found:
                 raise AssertionError("%s at %s: %s" % (what, name, "; ".join(found)))
