@@ -6,7 +6,7 @@
 Checks, each against what the native program shows and writes for the same keys:
   title       the title menu's text rows, and the canvas equal to the game's picture
   layout      the picture at the largest whole scale that leaves room for the page's lines,
-              nothing outside the viewport, at four viewports and in four states of the page
+              nothing outside the viewport, at four viewports and in five states of the page
   battle      at 1920x1080, Ctrl held in a practice battle fires the lasers with no click
               first, and the keys stay with the game
   settings    at 1366x768, the settings screen's two answers reach setup.ini, which a reload
@@ -114,13 +114,13 @@ def check_title_picture(picture):
 
 # A player's screens: two common ones, one at 1.5 device pixels per CSS pixel (where the
 # scale counts device pixels: 2 of them per game pixel), and one too small for 1:1. Each
-# differs from the one before it in size (a change of density alone fires no resize event in
+# differs in size from the one before it (a change of density alone fires no resize event in
 # headless Chromium).
 VIEWPORTS = {
-    "1366x768": (1366, 768, 1),
     "1920x1080": (1920, 1080, 1),
     "1366x768 at 1.5x": (1366, 768, 1.5),
     "800x500": (800, 500, 1),
+    "1366x768": (1366, 768, 1),
 }
 ENDED = ["ended-text", "restart"]
 SHRUNK = layout.SHRUNK
@@ -132,33 +132,65 @@ def play_exit_entry(page, reference):
     keys.press(page.browser, "Enter")
 
 
-# States of the page: its query, what a player does there, the parts it shows besides the
-# picture, the controls and the fullscreen button, and the scale of the picture at each
-# viewport, in the order of VIEWPORTS. Scale 2 at 1920x1080 leaves room for the lines with an
-# option error's message; at 1.5x it leaves room for one line of message, not two.
+# How the layout check brings the page into a state; each may return what lets it go on.
+
+
+def open_loading(page, reference, query):
+    """The page before its module arrives, the download held back."""
+    page.browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*korvalidy.wasm*"}]})
+    page.browser.navigate(page.server.url("index.html" + query), 120)
+    held = page.browser.wait_event("Fetch.requestPaused", 60)["requestId"]
+
+    def go_on():
+        page.browser.call("Fetch.continueRequest", {"requestId": held})
+        page.browser.call("Fetch.disable")
+
+    return go_on
+
+
+def open_running(page, reference, query):
+    page.start(query)
+
+
+def open_ended(page, reference, query):
+    page.browser.navigate(page.server.url("index.html" + query), 120)
+    page.browser.poll("typeof korvalidy === 'undefined' ? '' : korvalidy.state()",
+                      lambda s: s == "ended", 60, "the end of the run of %s" % query)
+
+
+def open_exit(page, reference, query):
+    page.start(query)
+    play_exit_entry(page, reference)
+    page.browser.poll("korvalidy.state()", lambda s: s == "ended", 30, "the game's end")
+
+
+# States of the page: how it is opened, the parts it shows besides the picture, the controls
+# and the fullscreen button, and the scale of the picture at each viewport, in the order of
+# VIEWPORTS. Scale 2 at 1920x1080 leaves room for the lines with an option error's message;
+# at 1.5x it leaves room for one line of message, not two.
 LAYOUTS = [
-    ("the title menu", "", None, [], [1, 2, 2, SHRUNK]),
-    ("the end after the exit entry", "", play_exit_entry, ENDED, [1, 2, 2, SHRUNK]),
-    ("an option error", "?arg=--last-shot&arg=korvalidy.png", None, ENDED, [1, 2, 1, SHRUNK]),
-    ("the help, its box scrolling", "?arg=--help", None, ENDED, [1, 1, 1, SHRUNK]),
+    ("the page loading", open_loading, "", ["status"], [2, 2, SHRUNK, 1]),
+    ("the title menu", open_running, "", [], [2, 2, SHRUNK, 1]),
+    ("the end after the exit entry", open_exit, "", ENDED, [2, 2, SHRUNK, 1]),
+    ("an option error", open_ended, "?arg=--last-shot&arg=korvalidy.png", ENDED, [2, 1, SHRUNK, 1]),
+    ("the help, its box scrolling", open_ended, "?arg=--help", ENDED, [1, 1, SHRUNK, 1]),
 ]  # fmt: skip
 
 
 def check_layout(page, reference):
-    for what, query, play, required, scales in LAYOUTS:
-        # Each state opens at the first viewport, as the table lists them.
-        layout.set_viewport(page.browser, *VIEWPORTS["1366x768"])
-        page.browser.navigate(page.server.url("index.html" + query), 120)
-        if play:
-            page.wait_running(120)
-            play(page, reference)
-        wanted = "ended" if required == ENDED else "running"
-        page.browser.poll("typeof korvalidy === 'undefined' ? '' : korvalidy.state()",
-                          lambda s: s == wanted, 60, "the game %s in %s" % (wanted, what))
-        for name, scale in zip(VIEWPORTS, scales):
-            found = layout.wait_fit(page.browser, VIEWPORTS[name], scale, required)
-            if found:
-                raise AssertionError("%s at %s: %s" % (what, name, "; ".join(found)))
+    for what, opener, query, required, scales in LAYOUTS:
+        # Each state is reached at the first viewport, where the lines leave the picture
+        # the least room: what the page shows on the way there must not stay fitted.
+        layout.set_viewport(page.browser, *VIEWPORTS["1920x1080"])
+        go_on = opener(page, reference, query)
+        try:
+            for name, scale in zip(VIEWPORTS, scales):
+                found = layout.wait_fit(page.browser, VIEWPORTS[name], scale, required)
+                if found:
+                    raise AssertionError("%s at %s: %s" % (what, name, "; ".join(found)))
+        finally:
+            if go_on:
+                go_on()
 
 
 def check_battle(page, reference):
@@ -319,7 +351,7 @@ def check_exit(page, reference):
     """The exit entry ends the game with status 0, its farewell left on the page, and the
     restart button starts it again, the page scrolled to its top and the keys with the game
     before any click on it."""
-    page.start()
+    open_running(page, reference, "")
     play_exit_entry(page, reference)
     page.browser.poll("korvalidy.state()", lambda s: s == "ended", 30, "the game's end")
     status = page.browser.evaluate("korvalidy.exitStatus()")
