@@ -91,6 +91,8 @@
     state = 'ended';
     exitStatus = status;
     if (document.pointerLockElement) document.exitPointerLock();
+    // Full screen shows the stage alone: the ended line and its button would stay hidden.
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
     var lines = [];
     if (message && status === 2) {
       lines.push('Игра не запущена: неверные параметры (bad options):', message);

@@ -12,8 +12,9 @@ Checks, each against what the native program shows and writes for the same keys:
   settings    at 1366x768, the settings screen's two answers reach setup.ini, which a reload
               keeps
   fullscreen  Alt+Enter toggles fullscreen, and the game keeps the keys after it
-  exit        the exit entry ends the run with status 0 and its farewell; the restart button
-              of a scrolled page plays again from the page's top, keys reaching the game
+  exit        the exit entry ends the run with status 0 and its farewell, out of fullscreen; the
+              restart button of a scrolled page plays again from the page's top, keys reaching
+              the game
   options     options a page has no use for, and unknown ones, end the run with status 2
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
@@ -348,12 +349,17 @@ FULLSCREEN = """(() => {
 
 
 def check_exit(page, reference):
-    """The exit entry ends the game with status 0, its farewell left on the page, and the
-    restart button starts it again, the page scrolled to its top and the keys with the game
-    before any click on it."""
+    """The exit entry, chosen full screen, ends the game with status 0, its farewell left on
+    the page out of fullscreen beside the ended line; the restart button starts it again, the
+    page scrolled to its top and the keys with the game before any click on it."""
+    layout.set_viewport(page.browser, *VIEWPORTS["1366x768"])
     open_running(page, reference, "")
+    keys.press(page.browser, "Enter", modifiers=keys.ALT)
+    page.browser.poll(FULLSCREEN, lambda s: s and s["id"] == "stage", 10, "fullscreen")
     play_exit_entry(page, reference)
     page.browser.poll("korvalidy.state()", lambda s: s == "ended", 30, "the game's end")
+    page.browser.poll(FULLSCREEN, lambda s: s is None, 10,
+                      "the page out of fullscreen at the end, its ended line in view")
     status = page.browser.evaluate("korvalidy.exitStatus()")
     if status != 0:
         raise AssertionError("the exit entry ended the game with %r, not 0: %s"
