@@ -1,6 +1,7 @@
 // The page around the game: the module's settings (arguments from the query string, the game's
-// files in the browser's storage), the canvas's whole-number scaling, the fullscreen button,
-// the end of a run, and window.korvalidy for looking at the game from outside.
+// files in the browser's storage), the canvas's scale beside the page's lines, fullscreen (the
+// button and Alt+Enter), the end of a run, and window.korvalidy for looking at the game from
+// outside.
 (function () {
   'use strict';
 
@@ -16,17 +17,51 @@
   var output = [];  // what the program printed: help, version, messages
   var storageNote = '';
 
-  // The largest whole factor that fits the viewport, at least 1: every game pixel stays a
-  // square of whole screen pixels, also where a CSS pixel is not one (a high-density screen,
-  // a zoomed page).
+  // A reload would scroll back to where the page was; a restart starts at its top.
+  if ('scrollRestoration' in history) history.scrollRestoration = 'manual';
+
+  // Below scale 1 the picture shrinks to what the lines leave, down to this fraction; a
+  // viewport smaller still scrolls rather than show a picture too small to play.
+  var SMALLEST_SHRINK = 0.25;
+
+  // The canvas at `scale` device pixels per game pixel, and the page's lines as wide as the
+  // canvas, at least 640 CSS pixels where the viewport has them: beside a large picture they
+  // take fewer rows, and below scale 1 they keep the height they have at scale 1.
+  function setScale(scale, ratio, viewportWidth) {
+    var width = WIDTH * scale / ratio;
+    canvas.style.width = width + 'px';
+    canvas.style.height = HEIGHT * scale / ratio + 'px';
+    canvas.classList.toggle('shrunk', scale < 1);
+    var lines = Math.min(Math.max(width, WIDTH), viewportWidth);
+    document.documentElement.style.setProperty('--lines-width', lines + 'px');
+  }
+
+  // The page's height: the body holds its lines' margins (see the style sheet).
+  function pageHeight() {
+    return document.body.getBoundingClientRect().height;
+  }
+
+  // The largest whole factor at which the picture and the page's lines fit the viewport
+  // together: every game pixel stays a square of whole screen pixels, also where a CSS pixel
+  // is not one (a high-density screen, a zoomed page). In fullscreen the stage is alone.
+  // A viewport too small for scale 1 shrinks the picture, smoothed, since dropping whole
+  // rows of pixels would lose the game's one-pixel lines.
   function fitCanvas() {
     var full = document.fullscreenElement === stage;
-    var width = full ? stage.clientWidth : document.documentElement.clientWidth;
+    var root = document.documentElement;
+    var width = full ? stage.clientWidth : root.clientWidth;
     var height = full ? stage.clientHeight : window.innerHeight;
     var ratio = window.devicePixelRatio || 1;
-    var k = Math.max(1, Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT)));
-    canvas.style.width = WIDTH * k / ratio + 'px';
-    canvas.style.height = HEIGHT * k / ratio + 'px';
+    var most = Math.min(width * ratio / WIDTH, height * ratio / HEIGHT);
+    for (var k = Math.floor(most); k >= 1; --k) {
+      setScale(k, ratio, width);
+      if (full || pageHeight() <= height) return;
+    }
+    // The lines' height does not change below scale 1: the lines keep their width there.
+    setScale(1, ratio, width);
+    var linesHeight = full ? 0 : pageHeight() - HEIGHT / ratio;
+    var shrink = Math.min(most, (height - linesHeight) * ratio / HEIGHT, 1);
+    setScale(Math.max(shrink, SMALLEST_SHRINK), ratio, width);
   }
 
   // The game's own files live in /data, kept in IndexedDB for this address: read back before
@@ -46,10 +81,18 @@
     });
   }
 
+  // The lines change the room the picture has.
+  function setStatus(text) {
+    statusLine.textContent = text;
+    fitCanvas();
+  }
+
   function showEnd(status, message) {
     state = 'ended';
     exitStatus = status;
     if (document.pointerLockElement) document.exitPointerLock();
+    // Full screen shows the stage alone: the ended line and its button would stay hidden.
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
     var lines = [];
     if (message && status === 2) {
       lines.push('Игра не запущена: неверные параметры (bad options):', message);
@@ -66,10 +109,11 @@
     endedText.textContent = lines.join('\n');
     endedBox.classList.toggle('error', status !== 0);
     endedBox.hidden = false;
-    statusLine.textContent = '';
+    setStatus('');
   }
 
-  // A reload starts the game afresh, once the last change of its files is saved.
+  // A reload starts the game afresh, once the last change of its files is saved, with the
+  // top of the page in view (see the scroll restoration above).
   function restart() {
     var page = Module.korv;
     if (page && page.saving) {
@@ -92,17 +136,19 @@
       console.warn(text);
     },
     setStatus: function (text) {
-      if (state === 'loading') statusLine.textContent = text ? 'Загрузка… ' + text : '';
+      if (state === 'loading') setStatus(text ? 'Загрузка… ' + text : '');
     },
     onRuntimeInitialized: function () {
       state = 'running';
-      statusLine.textContent = storageNote;
+      setStatus(storageNote);
     },
     onAbort: function (what) {
       showEnd(1, 'internal error: ' + what);
     },
     // Called by the game's backend when the game ends (the exit entry, an error, bad options).
-    korvalidyEnded: showEnd
+    korvalidyEnded: showEnd,
+    // Called by the game's backend at Alt+Enter, inside the key's event.
+    korvalidyToggleFullscreen: toggleFullscreen
   };
 
   function heapBytes(pointer, length) {
@@ -152,14 +198,17 @@
     if (!window.korvalidy.saved()) event.preventDefault();
   });
 
-  document.getElementById('fullscreen').addEventListener('click', function () {
+  // The button and Alt+Enter (through the game's backend, as in the window).
+  function toggleFullscreen() {
     if (document.fullscreenElement) {
-      document.exitFullscreen();
+      document.exitFullscreen().catch(function () {});
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch(function () {});
     }
     canvas.focus();
-  });
+  }
+
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.getElementById('restart').addEventListener('click', restart);
   document.addEventListener('fullscreenchange', function () {
     fitCanvas();

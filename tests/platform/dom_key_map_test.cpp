@@ -130,6 +130,39 @@ TEST(PageKeys, TextTypesAsTheWindowsTextInput) {
         EXPECT_EQ(page.key.typed, c.typed) << c.what;
         EXPECT_EQ(page.text, c.text) << c.what;
         EXPECT_EQ(page.forGame, c.forGame) << c.what;
+        EXPECT_FALSE(page.fullscreen) << c.what;
+    }
+}
+
+// Alt+Enter toggles the page's fullscreen as it toggles the window's: the press reaches
+// neither the game (the menus would take it for Enter) nor the browser.
+TEST(PageKeys, AltEnterTogglesFullscreenInsteadOfReachingTheGame) {
+    struct Case {
+        const char* what;
+        const char* code;
+        KeyModifiers mod;
+        bool down;
+        bool fullscreen;
+        int scanCode;
+    };
+    const KeyModifiers none;
+    const KeyModifiers ctrl{true, false, false, false};
+    const KeyModifiers alt{false, true, false, false};
+    const KeyModifiers altGr{false, false, true, false};
+    const Case cases[] = {
+        {"Alt+Enter", "Enter", alt, true, true, 0},
+        {"Alt+keypad Enter", "NumpadEnter", alt, true, true, 0},
+        {"Alt+Enter released", "Enter", alt, false, false, 28},
+        {"Enter alone", "Enter", none, true, false, 28},
+        {"Ctrl+Enter", "Enter", ctrl, true, false, 28},
+        {"AltGr+Enter", "Enter", altGr, true, false, 28},
+        {"Alt+Space", "Space", alt, true, false, 57},
+    };
+    for (const Case& c : cases) {
+        const PageKey page = pageKeyOf(c.code, "Enter", c.mod, false, c.down);
+        EXPECT_EQ(page.fullscreen, c.fullscreen) << c.what;
+        EXPECT_EQ(page.key.scanCode, c.scanCode) << c.what;
+        EXPECT_EQ(page.text, -1) << c.what;
     }
 }
 

@@ -4,11 +4,18 @@
   browser_test.py --page-dir build-web --program build/korvalidy --game-dir build/game
 
 Checks, each against what the native program shows and writes for the same keys:
-  title     the title menu's text rows, and the canvas equal to the game's picture
-  battle    Ctrl held in a practice battle fires the lasers, and the keys stay with the game
-  settings  the settings screen's two answers reach setup.ini, which a reload keeps
-  exit      the exit entry ends the run with status 0 and its farewell; restart() plays again
-  options   options a page has no use for, and unknown ones, end the run with status 2
+  title       the title menu's text rows, and the canvas equal to the game's picture
+  layout      the picture at the largest whole scale that leaves room for the page's lines,
+              nothing outside the viewport, at four viewports and in five states of the page
+  battle      at 1920x1080, Ctrl held in a practice battle fires the lasers with no click
+              first, and the keys stay with the game
+  settings    at 1366x768, the settings screen's two answers reach setup.ini, which a reload
+              keeps
+  fullscreen  Alt+Enter toggles fullscreen, and the game keeps the keys after it
+  exit        the exit entry ends the run with status 0 and its farewell, out of fullscreen; the
+              restart button of a scrolled page plays again from the page's top, keys reaching
+              the game
+  options     options a page has no use for, and unknown ones, end the run with status 2
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.
@@ -24,6 +31,7 @@ import urllib.parse
 
 import devtools
 import keys
+import layout
 import native_reference
 import page_server
 import pictures
@@ -105,7 +113,89 @@ def check_title_picture(picture):
             )
 
 
+# A player's screens: two common ones, one at 1.5 device pixels per CSS pixel (where the
+# scale counts device pixels: 2 of them per game pixel), and one too small for 1:1. Each
+# differs in size from the one before it (a change of density alone fires no resize event in
+# headless Chromium).
+VIEWPORTS = {
+    "1920x1080": (1920, 1080, 1),
+    "1366x768 at 1.5x": (1366, 768, 1.5),
+    "800x500": (800, 500, 1),
+    "1366x768": (1366, 768, 1),
+}
+ENDED = ["ended-text", "restart"]
+SHRUNK = layout.SHRUNK
+
+
+def play_exit_entry(page, reference):
+    page.wait_screen(reference.title, "the title menu", timeout=60)
+    keys.press(page.browser, "Down", 6)
+    keys.press(page.browser, "Enter")
+
+
+# How the layout check brings the page into a state; each may return what lets it go on.
+
+
+def open_loading(page, reference, query):
+    """The page before its module arrives, the download held back."""
+    page.browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*korvalidy.wasm*"}]})
+    page.browser.navigate(page.server.url("index.html" + query), 120)
+    held = page.browser.wait_event("Fetch.requestPaused", 60)["requestId"]
+
+    def go_on():
+        page.browser.call("Fetch.continueRequest", {"requestId": held})
+        page.browser.call("Fetch.disable")
+
+    return go_on
+
+
+def open_running(page, reference, query):
+    page.start(query)
+
+
+def open_ended(page, reference, query):
+    page.browser.navigate(page.server.url("index.html" + query), 120)
+    page.browser.poll("typeof korvalidy === 'undefined' ? '' : korvalidy.state()",
+                      lambda s: s == "ended", 60, "the end of the run of %s" % query)
+
+
+def open_exit(page, reference, query):
+    page.start(query)
+    play_exit_entry(page, reference)
+    page.browser.poll("korvalidy.state()", lambda s: s == "ended", 30, "the game's end")
+
+
+# States of the page: how it is opened, the parts it shows besides the picture, the controls
+# and the fullscreen button, and the scale of the picture at each viewport, in the order of
+# VIEWPORTS. Scale 2 at 1920x1080 leaves room for the lines with an option error's message;
+# at 1.5x it leaves room for one line of message, not two.
+LAYOUTS = [
+    ("the page loading", open_loading, "", ["status"], [2, 2, SHRUNK, 1]),
+    ("the title menu", open_running, "", [], [2, 2, SHRUNK, 1]),
+    ("the end after the exit entry", open_exit, "", ENDED, [2, 2, SHRUNK, 1]),
+    ("an option error", open_ended, "?arg=--last-shot&arg=korvalidy.png", ENDED, [2, 1, SHRUNK, 1]),
+    ("the help, its box scrolling", open_ended, "?arg=--help", ENDED, [1, 1, SHRUNK, 1]),
+]  # fmt: skip
+
+
+def check_layout(page, reference):
+    for what, opener, query, required, scales in LAYOUTS:
+        # Each state is reached at the first viewport, where the lines leave the picture
+        # the least room: what the page shows on the way there must not stay fitted.
+        layout.set_viewport(page.browser, *VIEWPORTS["1920x1080"])
+        go_on = opener(page, reference, query)
+        try:
+            for name, scale in zip(VIEWPORTS, scales):
+                found = layout.wait_fit(page.browser, VIEWPORTS[name], scale, required)
+                if found:
+                    raise AssertionError("%s at %s: %s" % (what, name, "; ".join(found)))
+        finally:
+            if go_on:
+                go_on()
+
+
 def check_battle(page, reference):
+    layout.set_viewport(page.browser, 1920, 1080)
     page.start("?arg=--battle&arg=1")
     page.wait_text(
         lambda t: all(label in t for label in ("Вы:", "Враг:", "Лазер:")),
@@ -162,6 +252,7 @@ def check_keys_kept(page, pressed):
 
 
 def check_settings(page, reference):
+    layout.set_viewport(page.browser, 1366, 768)
     page.start()
     page.wait_screen(reference.title, "the title menu", timeout=60)
     first = page.read_file("setup.ini")
@@ -227,14 +318,48 @@ def print_log_tail(path):
     print("".join(lines[-30:]) or "(nothing but system bus complaints)")
 
 
-def check_exit(page, reference):
-    """The exit entry ends the game with status 0, its farewell left on the page, and
-    restart() starts it again."""
+def check_fullscreen(page, reference):
+    """Alt+Enter shows the stage full screen, the picture at the largest whole scale of the
+    screen, and back, kept from the browser; the keys then still reach the game. (That the
+    game never sees the press is the native page key tests' part: it types nothing there.)"""
+    layout.set_viewport(page.browser, *VIEWPORTS["1366x768"])
     page.start()
     page.wait_screen(reference.title, "the title menu", timeout=60)
-    keys.press(page.browser, "Down", 6)
+    keys.press(page.browser, "Enter", modifiers=keys.ALT)
+    page.browser.poll(FULLSCREEN, lambda s: s and s["id"] == "stage" and s["fits"], 10,
+                      "the stage full screen after Alt+Enter, the picture at a whole scale")
+    keys.press(page.browser, "Enter", modifiers=keys.ALT)
+    page.browser.poll(FULLSCREEN, lambda s: s is None, 10, "fullscreen left at Alt+Enter")
+    keys.press(page.browser, "Down", 4)
     keys.press(page.browser, "Enter")
+    page.wait_text(lambda t: "Звезд будет:" in t, "the settings screen after Down 4 and Enter")
+    check_keys_kept(page, ["Enter"])
+
+
+# The element shown full screen, and whether the picture takes the largest whole scale that
+# the screen has room for; null out of fullscreen.
+FULLSCREEN = """(() => {
+  const full = document.fullscreenElement;
+  if (!full) return null;
+  const r = document.getElementById('screen').getBoundingClientRect(), d = devicePixelRatio;
+  const k = Math.floor(Math.min(full.clientWidth * d / 640, full.clientHeight * d / 480));
+  return {id: full.id, fits: Math.abs(r.width * d - 640 * k) < 0.01 &&
+                             Math.abs(r.height * d - 480 * k) < 0.01};
+})()"""
+
+
+def check_exit(page, reference):
+    """The exit entry, chosen full screen, ends the game with status 0, its farewell left on
+    the page out of fullscreen beside the ended line; the restart button starts it again, the
+    page scrolled to its top and the keys with the game before any click on it."""
+    layout.set_viewport(page.browser, *VIEWPORTS["1366x768"])
+    open_running(page, reference, "")
+    keys.press(page.browser, "Enter", modifiers=keys.ALT)
+    page.browser.poll(FULLSCREEN, lambda s: s and s["id"] == "stage", 10, "fullscreen")
+    play_exit_entry(page, reference)
     page.browser.poll("korvalidy.state()", lambda s: s == "ended", 30, "the game's end")
+    page.browser.poll(FULLSCREEN, lambda s: s is None, 10,
+                      "the page out of fullscreen at the end, its ended line in view")
     status = page.browser.evaluate("korvalidy.exitStatus()")
     if status != 0:
         raise AssertionError("the exit entry ended the game with %r, not 0: %s"
@@ -243,10 +368,26 @@ def check_exit(page, reference):
     if seen != reference.farewell:
         raise AssertionError("after the end the page should keep the farewell screen\n"
                              + text_difference(reference.farewell, seen))
-    page.browser.evaluate("setTimeout(() => korvalidy.restart(), 0)")
-    page.browser.poll("korvalidy.state()", lambda s: s == "running", 120,
-                      "the game running again after restart()")
-    page.wait_screen(reference.title, "the title menu after restart()", timeout=60)
+    # Too small for its lines, the page scrolls; a player scrolls the restart button up.
+    layout.set_viewport(page.browser, 400, 250)
+    scrolled = page.browser.evaluate(
+        "document.getElementById('restart').scrollIntoView({block: 'start'}), scrollY")
+    if not scrolled:
+        raise AssertionError("at 400x250 the ended page should scroll; it does not")
+    page.browser.forget_events()
+    layout.click(page.browser, "restart")
+    page.browser.wait_event("Page.loadEventFired", 120)
+    page.wait_running(120)
+    page.wait_screen(reference.title, "the title menu after the restart button", timeout=60)
+    after = page.browser.evaluate(
+        "({y: scrollY, active: document.activeElement && document.activeElement.id})")
+    if after != {"y": 0, "active": "screen"}:
+        raise AssertionError("after the restart the page should be at its top with the focus on "
+                             "the canvas #screen: it is at %s, the focus on %r"
+                             % (after["y"], after["active"]))
+    keys.press(page.browser, "Down", 4)
+    keys.press(page.browser, "Enter")
+    page.wait_text(lambda t: "Звезд будет:" in t, "the settings screen after the restart")
 
 
 # Options a page has no use for (it has no files to name, no window to size, no script to
@@ -279,8 +420,10 @@ def cp866(data):
 
 CHECKS = [
     ("title", check_title),
+    ("layout", check_layout),
     ("battle", check_battle),
     ("settings", check_settings),
+    ("fullscreen", check_fullscreen),
     ("exit", check_exit),
     ("options", check_options),
 ]

@@ -8,7 +8,8 @@ character reaches the page).
 
 import time
 
-CTRL = 2  # the modifiers bit of Input.dispatchKeyEvent
+ALT = 1  # the modifiers bits of Input.dispatchKeyEvent
+CTRL = 2
 
 # name: (key, code, windowsVirtualKeyCode, text, location)
 _KEYS = {
@@ -52,11 +53,11 @@ def key_up(browser, name, modifiers=0):
     browser.call("Input.dispatchKeyEvent", _event("keyUp", name, modifiers))
 
 
-def press(browser, name, count=1, pause=0.05):
+def press(browser, name, count=1, pause=0.05, modifiers=0):
     """Presses and releases a key `count` times, a player's pace apart."""
     for _ in range(count):
-        key_down(browser, name)
-        key_up(browser, name)
+        key_down(browser, name, modifiers)
+        key_up(browser, name, modifiers)
         time.sleep(pause)
 
 

@@ -34,7 +34,11 @@ EM_JS(void, korv_js_listen, (), {
     var onKey = function(e) {
         stringToUTF8(e.code || "", buffer, 32);
         stringToUTF8(e.key || "", buffer + 32, 64);
-        if (_korv_web_key(e.type == 'keydown' ? 1 : 0, flagsOf(e))) e.preventDefault();
+        var answer = _korv_web_key(e.type == 'keydown' ? 1 : 0, flagsOf(e));
+        if (answer & 1) e.preventDefault();
+        // Alt+Enter: the page's own fullscreen, which only a key's own event may ask for.
+        if (answer & 2 && !e.repeat && Module.korvalidyToggleFullscreen)
+            Module.korvalidyToggleFullscreen();
         // A key captures the mouse again after the browser let it go, except Escape, which
         // lets it go and may be the player leaving the fight.
         if (e.type == 'keydown' && e.code != 'Escape' && page.captureWanted && !locked())

@@ -24,6 +24,12 @@ PageKey pageKeyOf(std::string_view code, std::string_view keyText, const KeyModi
                   bool shift, bool down) {
     const int usageId = usageOfDomCode(code);
     PageKey page;
+    // Only the press toggles; the release reaches the game as the window's does, a release
+    // of a key the game never saw pressed.
+    if (down && mod.alt && (usageId == usage::kEnter || usageId == usage::kKeypadEnter)) {
+        page.fullscreen = true;
+        return page;
+    }
     page.key = pcKeyOfUsage(usageId, mod);
     // As in the window, Ctrl and Alt combinations type only what the key map gives.
     if (down && !blocksTextInput(mod)) page.text = typedCharacter(keyText);

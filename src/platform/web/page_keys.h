@@ -12,6 +12,9 @@ struct PageKey {
     PcKey key;             // scanCode 0: a key the game's keyboard lacks
     int text = -1;         // the CP866 character the event's text types, or -1
     bool forGame = false;  // the game uses it, so the browser must not act on it too
+    // Alt+Enter: the page toggles fullscreen, as the window does; neither the game nor the
+    // browser gets the key.
+    bool fullscreen = false;
 };
 
 // `code` and `keyText` are the event's code and key; `shift` only tells the browser's own

@@ -33,6 +33,8 @@ constexpr std::uint64_t kTurnsPerClockLook = 32;
 
 // The key events' flags, as page_bridge.cpp packs them.
 enum KeyFlag { kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
+// What the page does with a key event, as page_bridge.cpp reads it.
+enum KeyAnswer { kPreventDefault = 1, kToggleFullscreen = 2 };
 
 // One piece of input for the game, taken at its next turn.
 struct Input {
@@ -91,7 +93,7 @@ class PageBackend final : public Backend {
     }
 
     // From the page's events.
-    bool key(bool down, int flags);
+    int key(bool down, int flags);
     void mouse(int dx, int dy, int buttons);
     void pointerLocked(bool locked) {
         if (!locked) releaseButtons();
@@ -227,20 +229,21 @@ void PageBackend::take(HostView& view) {
     inputs_.clear();
 }
 
-bool PageBackend::key(bool down, int flags) {
+int PageBackend::key(bool down, int flags) {
     KeyModifiers mod;
     mod.ctrl = (flags & kCtrl) != 0;
     mod.altGr = (flags & kAltGr) != 0;
     mod.alt = (flags & kAlt) != 0 && !mod.altGr;  // AltGr comes with Alt set on some hosts
     mod.numLock = (flags & kNumLock) != 0;
     const PageKey page = pageKeyOf(keyBuffer, keyBuffer + 32, mod, (flags & kShift) != 0, down);
+    if (page.fullscreen) return kPreventDefault | kToggleFullscreen;
     // A repeat counts as a press: the latch shows the make code again and the key types again.
     if (page.key.scanCode != 0)
         inputs_.push_back(
             {down ? Input::Press : Input::Release, page.key.scanCode, page.key.typed});
     if (page.text >= 0)
         inputs_.push_back({Input::Type, 0, std::string(1, static_cast<char>(page.text))});
-    return page.forGame;
+    return page.forGame ? kPreventDefault : 0;
 }
 
 void PageBackend::mouse(int dx, int dy, int buttons) {
@@ -307,8 +310,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* korv_web_key_buffer() {
     return korv::keyBuffer;
 }
+// What the page does with the event: bit 0 keep it from the browser, bit 1 toggle fullscreen.
 EMSCRIPTEN_KEEPALIVE int korv_web_key(int down, int flags) {
-    return korv::active && korv::active->key(down != 0, flags) ? 1 : 0;
+    return korv::active ? korv::active->key(down != 0, flags) : 0;
 }
 EMSCRIPTEN_KEEPALIVE void korv_web_mouse(int dx, int dy, int buttons) {
     if (korv::active) korv::active->mouse(dx, dy, buttons);
