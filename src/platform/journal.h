@@ -14,7 +14,7 @@ class FileChannels;
 // A session's journal: what the game observed from outside, in the order it observed it, so
 // that a replay takes exactly the same path. Text, one item a line:
 //
-//     korvalidy journal 1          the format and its version
+//     korvalidy journal 2          the format and its version (1 is read as well)
 //     game 1.11                    the program that recorded it
 //     battle 0                     the --battle choice (0: none)
 //     file setup.ini 4d61...       a changeable file as the session found it, bytes in hex
@@ -26,14 +26,30 @@ class FileChannels;
 // timer before a key or mouse event, which the game does not see and a replay in a window
 // uses to keep the recorded pace; `k HH` a typed character (CP866, hex); `x N` an extended key with
 // scan code N; `s N` the scan code latch became N; `m B X Y` the mouse now has buttons B at (X, Y);
+// `c H` the screen and the changeable files hashed to H (16 hex digits; see journal_check.h);
 // `q` the host asked to quit; `e` the game ended by itself.
-inline constexpr int kJournalVersion = 1;
+//
+// Version 2 added `c` lines and `p 0` lines (the host's timer has not moved), which a
+// version 1 reader would refuse; everything else is as in version 1, which is still read.
+inline constexpr int kJournalVersion = 2;
+inline constexpr int kOldestJournalVersion = 1;
+
+// The most backend turns one line may lie after the one before. The recorder writes a line at
+// least every kQuietTurns turns (a `p` line when nothing else happened), so a journal it wrote
+// never comes near this; journals of version 1 had no such lines, and their longest quiet
+// stretch is a wait in a menu, which polls the keys without a line: the headless clock makes
+// 1000 turns a second, a window about one a timer step while it idles, so the bound still lets
+// through a quarter of an hour of headless waiting and hours in a window. Without a bound, one
+// line can make a replay spin through two thousand million turns.
+inline constexpr std::int64_t kQuietTurns = 1000;
+inline constexpr std::int64_t kMaxTurnGap = 1'000'000;
 
 struct JournalEvent {
     std::int64_t turn = 0;  // backend turns since the start
     char kind = 0;          // t p k x s m q e
     std::int64_t value = 0;
-    int x = 0, y = 0;  // mouse
+    int x = 0, y = 0;        // mouse
+    std::uint64_t hash = 0;  // check
 };
 
 struct ChangeableFile {
@@ -46,6 +62,8 @@ struct Journal {
     int battle = 0;
     std::vector<ChangeableFile> files;
     std::vector<JournalEvent> events;
+    // A journal that stops before its session's end (a full disk, a crash): where it was cut.
+    std::optional<std::string> cut;
 };
 
 // The files a session may change: its settings, the records and the ten save slots.
@@ -59,7 +77,9 @@ void restoreChangeableFiles(FileChannels& files, const std::vector<ChangeableFil
 std::string formatJournalHead(const Journal& journal);
 // One event line, with its line end; `previousTurn` is the turn of the line before.
 std::string formatJournalEvent(const JournalEvent& event, std::int64_t previousTurn);
-// Reads a journal; a line it cannot read is a FatalError "NAME:LINE: what is wrong".
+// Reads a journal; a line it cannot read is a FatalError "replay: NAME:LINE: what is wrong".
+// A journal cut short keeps its whole lines (a last line without its line end is dropped),
+// and `cut` says where it ends.
 Journal parseJournal(std::string_view text, const std::string& name);
 Journal loadJournal(const std::filesystem::path& file);
 

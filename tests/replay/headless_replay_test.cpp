@@ -145,22 +145,34 @@ TEST_P(EverySession, EndsOnTheSameScreenWithTheSameFiles) {
 INSTANTIATE_TEST_SUITE_P(, EverySession, ::testing::ValuesIn(kSessions),
                          [](const auto& info) { return "session" + std::to_string(info.index); });
 
+// The temporary directory goes when the replay ends; --keep-dir keeps it and names it.
 TEST_F(HeadlessReplay, WithoutADirectoryLeavesTheCurrentOneAlone) {
     const fs::path journal = record(kSessions[1]);
     EXPECT_NE(recorded_.read("setup.ini").find(" 300 "), std::string::npos);
     replayed_.write("setup.ini", "mine");
-    const GameRun run = replayed_.runProgram(
-        {"--headless", "--replay", journal.string(), "--last-text", "last.txt"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.lastText, recorded_.read("last.txt"));
-    EXPECT_EQ(replayed_.read("setup.ini"), "mine");
-    EXPECT_FALSE(replayed_.exists("topscore.rec"));
-    const auto at = run.err.find("replaying in ");
-    ASSERT_NE(at, std::string::npos) << run.err;
-    std::string dir = run.err.substr(at + 13);
-    dir = dir.substr(0, dir.find('\n'));
-    EXPECT_EQ(readFile(fs::path(dir) / "setup.ini"), recorded_.read("setup.ini"));
-    fs::remove_all(dir);
+    fs::create_directory(replayed_.path() / "tmp");
+    const std::string tmpdir = "TMPDIR=" + shellQuoted((replayed_.path() / "tmp").string());
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "removed");
+        std::vector<std::string> args = {"--headless", "--replay", journal.string(), "--last-text",
+                                         "last.txt"};
+        if (keep) args.push_back("--keep-dir");
+        const GameRun run = replayed_.runProgram(args, tmpdir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.lastText, recorded_.read("last.txt"));
+        EXPECT_EQ(replayed_.read("setup.ini"), "mine");
+        EXPECT_FALSE(replayed_.exists("topscore.rec"));
+        const auto at = run.err.find("kept in ");
+        ASSERT_EQ(at != std::string::npos, keep) << run.err;
+        const std::vector<fs::directory_entry> left(
+            fs::directory_iterator(replayed_.path() / "tmp"), fs::directory_iterator{});
+        ASSERT_EQ(left.size(), keep ? 1u : 0u);
+        if (!keep) continue;
+        std::string dir = run.err.substr(at + 8);
+        dir = dir.substr(0, dir.find('\n'));
+        EXPECT_EQ(fs::path(dir), left[0].path());
+        EXPECT_EQ(readFile(fs::path(dir) / "setup.ini"), recorded_.read("setup.ini"));
+    }
 }
 
 // In a window the replay keeps the recorded pace (a short session, without frame pacing, so
@@ -185,7 +197,8 @@ TEST_F(HeadlessReplay, OptionsThatDoNotGoWithAReplayAreRefused) {
          std::vector<std::vector<std::string>>{{"--script", "s.txt"},
                                                {"--battle", "2"},
                                                {"--record", "again.txt"},
-                                               {"--clock", "100"}}) {
+                                               {"--clock", "100"},
+                                               {"--keep-dir", "--dir", "."}}) {
         std::vector<std::string> args = {"--headless", "--replay", "journal.txt"};
         args.insert(args.end(), extra.begin(), extra.end());
         SCOPED_TRACE(extra[0]);
@@ -193,6 +206,11 @@ TEST_F(HeadlessReplay, OptionsThatDoNotGoWithAReplayAreRefused) {
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("--replay"), std::string::npos) << run.err;
     }
+    const GameRun kept = replayed_.run("", {"--keep-dir"});
+    EXPECT_EQ(kept.status, 2);
+    EXPECT_NE(kept.err.find("--keep-dir keeps the temporary directory of a --replay"),
+              std::string::npos)
+        << kept.err;
     const GameRun run = replayed_.run("", {"--record", "no/such/dir/journal.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("--record: cannot write no/such/dir/journal.txt"), std::string::npos)
@@ -216,7 +234,7 @@ TEST_F(HeadlessReplay, AJournalThatDoesNotFitIsAFatalError) {
     };
     const std::vector<Case> cases = {
         {"not a journal", "wait 3\n", "journal.txt:1: not a journal"},
-        {"another version", "korvalidy journal 2\n", "journal.txt:1: journal version 2"},
+        {"another version", "korvalidy journal 3\n", "journal.txt:1: journal version 3"},
         {"a bad event", "korvalidy journal 1\n1 t 786240\n3 z\n", "journal.txt:3: unknown event"},
         {"a bad mouse", "korvalidy journal 1\n1 m 1 700 0\n", "journal.txt:2:"},
         {"bad hex", "korvalidy journal 1\nfile setup.ini 4x\n", "journal.txt:2:"},
