@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/run_game.h"
 #include "platform/cp866.h"
+#include "platform/journal.h"
 
 namespace korv::test {
 namespace {
@@ -93,7 +97,53 @@ mouse 0 0 0
 wait 0.5
 )",
      "Второй игрок"},
+    // The records screen waits for a key without reading the timer: six seconds of polling
+    // with nothing to write but the lines that keep the gaps short.
+    {"the records screen watched for a while",
+     {"--battle", "1"},
+     "wait 14\nkey Escape\nwait 2\nkey Down 3\nkey Enter\nwait 6\n",
+     "П о ч е т н ы е"},
 };
+
+// The lines of a journal's events: the turns since the line before, and the rest.
+struct EventLine {
+    long long gap;
+    std::string rest;
+};
+
+std::vector<EventLine> eventLines(const std::string& journal) {
+    std::vector<EventLine> out;
+    std::istringstream in(journal);
+    for (std::string line; std::getline(in, line);) {
+        const auto space = line.find(' ');
+        if (line.empty() || line.find_first_not_of("0123456789") != space) continue;
+        out.push_back({std::stoll(line.substr(0, space)), line.substr(space)});
+    }
+    return out;
+}
+
+// The journal as the recorder of version 1 wrote it: without checks and without the `p 0`
+// lines that only keep the gaps short.
+std::string versionOne(const std::string& journal) {
+    std::string head = journal.substr(0, journal.find("\n") + 1);
+    EXPECT_EQ(head, "korvalidy journal 2\n");
+    std::istringstream in(journal.substr(head.size()));
+    std::string out = "korvalidy journal 1\n";
+    long long carried = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto space = line.find(' ');
+        if (space == std::string::npos || line.find_first_not_of("0123456789") != space) {
+            out += line + "\n";
+            continue;
+        }
+        const std::string rest = line.substr(space);
+        carried += std::stoll(line.substr(0, space));
+        if (rest.starts_with(" c ") || rest == " p 0") continue;
+        out += std::to_string(carried) + rest + "\n";
+        carried = 0;
+    }
+    return out;
+}
 
 const std::vector<std::string> kChangeable = {
     "setup.ini", "topscore.rec", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
@@ -140,6 +190,18 @@ TEST_P(EverySession, EndsOnTheSameScreenWithTheSameFiles) {
         ASSERT_EQ(replayed_.exists(name), recorded_.exists(name));
         EXPECT_EQ(replayed_.read(name), recorded_.read(name));
     }
+    // Checks along the way and at the end; never a stretch a replay could spin on.
+    const std::string text = readFile(journal);
+    const std::vector<EventLine> lines = eventLines(text);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines[lines.size() - 2].rest.starts_with(" c ")) << lines[lines.size() - 2].rest;
+    for (const EventLine& line : lines) EXPECT_LE(line.gap, kQuietTurns) << line.rest;
+    // A journal of the version before, without checks, still replays.
+    replayed_.write("old.txt", versionOne(text));
+    const GameRun old = replay(replayed_.path() / "old.txt");
+    ASSERT_EQ(old.status, 0) << old.err;
+    EXPECT_EQ(old.lastText, recorded_.read("last.txt"));
+    EXPECT_EQ(replayed_.read("last.png"), recorded_.read("last.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, EverySession, ::testing::ValuesIn(kSessions),
@@ -227,6 +289,17 @@ TEST_F(HeadlessReplay, AJournalThatDoesNotFitIsAFatalError) {
     const std::string stepAtTheEnd = journal.substr(0, lastLine) +
                                      journal.substr(lastLine, journal.size() - lastLine - 3) +
                                      " t 1\n0 q\n";
+    // The session's end recorded as the game's own: the replayed game goes on polling.
+    const std::string endedByItself = journal.substr(0, journal.size() - 2) + "e\n";
+    // The first check of the session made to say something else.
+    std::string otherCheck = journal;
+    const auto check = otherCheck.find(" c ") + 3;
+    otherCheck[check] = otherCheck[check] == '0' ? '1' : '0';
+    // A duel started as battle 2.
+    std::string otherBattle = readFile(record(kSessions[2]));
+    const auto battle = otherBattle.find("\nbattle 0\n");
+    ASSERT_NE(battle, std::string::npos);
+    otherBattle.replace(battle, 10, "\nbattle 2\n");
     struct Case {
         const char* what;
         std::string text;
@@ -240,6 +313,14 @@ TEST_F(HeadlessReplay, AJournalThatDoesNotFitIsAFatalError) {
         {"bad hex", "korvalidy journal 1\nfile setup.ini 4x\n", "journal.txt:2:"},
         {"a step the game does not read", stepAtTheEnd,
          "the game did not read the timer where the recorded session did"},
+        {"an empty journal", "", "journal.txt: empty, not a journal"},
+        {"a gap to spin on", "korvalidy journal 2\n2147483647 t 1\n",
+         "journal.txt:2: 2147483647 turns after the line before"},
+        {"a session that went on", endedByItself,
+         "the game went on where the recorded session ended"},
+        {"another check", otherCheck,
+         "the game shows other screens or files than the recorded session did"},
+        {"another battle", otherBattle, "replay: at turn "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,6 +328,99 @@ TEST_F(HeadlessReplay, AJournalThatDoesNotFitIsAFatalError) {
         const GameRun run = replay(replayed_.path() / "journal.txt");
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.starts_with("korvalidy: replay: ")) << run.err;
+    }
+    const GameRun missing = replay(replayed_.path() / "missing.txt");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.starts_with("korvalidy: replay: cannot read the journal "))
+        << missing.err;
+}
+
+// A recording cut short (a full disk, a crash) replays up to its last whole line, says where
+// it was cut, and ends with the status of an incomplete journal.
+TEST_F(HeadlessReplay, AJournalCutShortReplaysUpToItsLastWholeLine) {
+    const std::string journal = readFile(record(kSessions[1]));
+    const auto lineEnd = [&](int n) {  // the position after the n-th line end
+        std::size_t at = 0;
+        for (int i = 0; i < n; ++i) at = journal.find('\n', at) + 1;
+        return at;
+    };
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::string message;
+    };
+    const std::size_t middle = lineEnd(200);
+    const std::vector<Case> cases = {
+        {"at a line end", middle, "journal.txt: cut off after line 200, before the session's end"},
+        {"after a line's first digit", middle + 1,
+         "journal.txt:201: cut off in the middle of the line"},
+        {"before a line's end", lineEnd(201) - 1,
+         "journal.txt:201: cut off in the middle of the line"},
+        {"in a file of the head", lineEnd(3) + 20,
+         "journal.txt:4: cut off in the middle of the line"},
+        {"before the last line's end", journal.size() - 1, "cut off in the middle of the line"},
+    };
+    std::string atTheLineEnd;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        replayed_.write("journal.txt", journal.substr(0, c.size));
+        const GameRun run = replay(replayed_.path() / "journal.txt");
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_TRUE(run.err.starts_with("korvalidy: replay: ")) << run.err;
+        EXPECT_NE(run.err.find(c.message + "; replaying up to there"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.lastText, "");
+        // A part of a line replays nothing more than the lines before it.
+        if (c.size == middle) atTheLineEnd = run.lastText;
+        if (c.size == middle + 1) EXPECT_EQ(run.lastText, atTheLineEnd);
+    }
+}
+
+// A journal that cannot be written (a full disk) is reported at once and ends the recording,
+// not the game, which writes its files as it would have; the status tells that the journal
+// is incomplete, and what did reach the disk replays.
+TEST_F(HeadlessReplay, ARecordingThatCannotBeWrittenStopsButTheGameGoesOn) {
+    struct Case {
+        const char* what;
+        std::string journal;
+        std::string shell;    // put in front of the program
+        std::size_t written;  // bytes of the journal that reach the file
+        std::string error;
+    };
+    // The shell's file size limit counts blocks of 512 bytes; the signal a write past it would
+    // raise is ignored, so the write fails as on a full disk.
+    const std::vector<Case> cases = {
+        {"a full device", "/dev/full", "", 0, std::strerror(ENOSPC)},
+        {"a file size limit", "journal.txt", "trap '' XFSZ; ulimit -f 2;", 1024,
+         std::strerror(EFBIG)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.journal == "/dev/full" && !fs::exists("/dev/full")) {
+            std::cout << "skipped: no /dev/full here\n";
+            continue;
+        }
+        GameDir dir;
+        dir.write("setup.ini", setupIni(600, 1));
+        dir.write("script.txt", kSessions[1].script);
+        const GameRun run = dir.runProgram(
+            {"--headless", "--script", "script.txt", "--battle", "1", "--record", c.journal},
+            c.shell);
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_NE(run.err.find("korvalidy: --record: cannot write the journal " + c.journal + ": " +
+                               c.error + "; the recording stops here, the game goes on"),
+                  std::string::npos)
+            << run.err;
+        // The settings the session typed in after the cut.
+        EXPECT_NE(dir.read("setup.ini").find(" 300 "), std::string::npos);
+        if (c.written == 0) continue;
+        const std::string journal = dir.read(c.journal);
+        EXPECT_EQ(journal.size(), c.written);
+        replayed_.write("journal.txt", journal);
+        const GameRun replay = this->replay(replayed_.path() / "journal.txt");
+        EXPECT_EQ(replay.status, 3) << replay.err;
+        EXPECT_NE(replay.err.find("cut off"), std::string::npos) << replay.err;
     }
 }
 
