@@ -239,18 +239,32 @@ TEST_F(HeadlessReplay, WithoutADirectoryLeavesTheCurrentOneAlone) {
 
 // In a window the replay keeps the recorded pace (a short session, without frame pacing, so
 // the banner takes no time) and ends on the same screen; the window's own input is ignored.
+// A journal cut short ends there as it does headless.
 TEST_F(HeadlessReplay, InAWindowEndsOnTheSameScreen) {
     recorded_.write("setup.ini", setupIni(750, 0));
     const GameRun recording =
         recorded_.run("wait 2.5\ndown Right\ndown Ctrl\nwait 0.5\n",
                       {"--battle", "2", "--record", "journal.txt", "--last-shot", "last.png"});
     ASSERT_EQ(recording.status, 0) << recording.err;
-    const GameRun run =
-        replayed_.runProgram({"--dir", ".", "--replay", (recorded_.path() / "journal.txt").string(),
-                              "--last-shot", "last.png"},
-                             "SDL_VIDEODRIVER=offscreen");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(replayed_.read("last.png"), recorded_.read("last.png"));
+    const std::string whole = recorded_.read("journal.txt");
+    const std::size_t middle = whole.find('\n', whole.size() / 2) + 2;
+    recorded_.write("cut.txt", whole.substr(0, middle));
+    struct Case {
+        const char* journal;
+        int status;
+    };
+    for (const Case& c : {Case{"journal.txt", 0}, Case{"cut.txt", 3}}) {
+        SCOPED_TRACE(c.journal);
+        const std::string journal = (recorded_.path() / c.journal).string();
+        const GameRun run =
+            replayed_.runProgram({"--dir", ".", "--replay", journal, "--last-shot", "window.png"},
+                                 "SDL_VIDEODRIVER=offscreen");
+        ASSERT_EQ(run.status, c.status) << run.err;
+        const GameRun headless = replay(journal);
+        ASSERT_EQ(headless.status, c.status) << headless.err;
+        EXPECT_EQ(replayed_.read("window.png"), replayed_.read("last.png"));
+        if (c.status == 0) EXPECT_EQ(replayed_.read("last.png"), recorded_.read("last.png"));
+    }
 }
 
 TEST_F(HeadlessReplay, OptionsThatDoNotGoWithAReplayAreRefused) {
