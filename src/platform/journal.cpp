@@ -68,7 +68,8 @@ class JournalReader {
             ++line_;
             if (end == std::string_view::npos) return cutMidLine(text.substr(pos));
             std::string_view line = text.substr(pos, end - pos);
-            if (line.ends_with('\r')) line.remove_suffix(1);  // a journal that went by mail
+            // A journal that went by mail, maybe more than once.
+            while (line.ends_with('\r')) line.remove_suffix(1);
             readLine(line);
             pos = end + 1;
         }

@@ -113,6 +113,8 @@ TEST(JournalReading, RefusesWhatItCannotReplay) {
         {"a gap past any number", head + "99999999999999999999 t 1\n", "replay: j:4: '99999"},
         {"a negative gap", head + "-1 t 1\n", "replay: j:4: '-1' is not a number"},
         {"version 1", "korvalidy journal 1\ngame 1.11\nbattle 0\n1 t 5\n0 e\n", ""},
+        {"line ends that went by mail twice",
+         "korvalidy journal 2\r\r\ngame 1.11\r\r\nbattle 0\r\n1 t 5\r\r\n0 q\r\n", ""},
         {"version 3", "korvalidy journal 3\n",
          "replay: j:1: journal version 3, this program "
          "reads versions 1 to 2"},
