@@ -17,8 +17,11 @@ std::uint64_t sessionCheck(const Framebuffer& screen, const std::vector<Changeab
 // The same for the changeable files in `directory` as they are now.
 std::uint64_t sessionCheck(const Framebuffer& screen, const std::filesystem::path& directory);
 
-// The game's timer steps between two checks: a few seconds of game time, so a replay that
-// departed is caught close to where it did, for a fraction of a millisecond each.
-inline constexpr std::int64_t kCheckSteps = 55;
+// The game's timer steps between two checks: five seconds of game time, so a replay that
+// departed is caught close to where it did. A check takes about half a millisecond (most of
+// it the screen's 300 KB, one byte at a time). A headless replay runs a few thousand times
+// faster than the game and feels it: a battle's replay takes nearly twice the time, still
+// some 3000 times faster than it was played; a window spends it once in 90 frames.
+inline constexpr std::int64_t kCheckSteps = 91;
 
 }  // namespace korv
