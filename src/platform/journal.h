@@ -34,13 +34,15 @@ class FileChannels;
 inline constexpr int kJournalVersion = 2;
 inline constexpr int kOldestJournalVersion = 1;
 
-// The most backend turns one line may lie after the one before. The recorder writes a line at
-// least every kQuietTurns turns (a `p` line when nothing else happened), so a journal it wrote
-// never comes near this; journals of version 1 had no such lines, and their longest quiet
-// stretch is a wait in a menu, which polls the keys without a line: the headless clock makes
-// 1000 turns a second, a window about one a timer step while it idles, so the bound still lets
-// through a quarter of an hour of headless waiting and hours in a window. Without a bound, one
-// line can make a replay spin through two thousand million turns.
+// The most backend turns one line may lie after the one before. A replay runs a polling game
+// at about 12 ns a turn, so a line costs at most some 12 ms however it was made; without a
+// bound one line could ask for two thousand million turns (25 s) and a few hundred bytes for
+// hours. The recorder writes a line at least every kQuietTurns turns (a `p` line when nothing
+// else happened), so a journal it wrote stays a thousandfold below the bound. Journals of
+// version 1 had no such lines; their longest quiet stretch is a wait in a menu, which polls
+// the keys without a line: headless 1000 turns a second, a window about 6 a timer step (110 a
+// second) while it idles, so the bound lets through a quarter of an hour of waiting headless
+// and two and a half hours in a window.
 inline constexpr std::int64_t kQuietTurns = 1000;
 inline constexpr std::int64_t kMaxTurnGap = 1'000'000;
 
