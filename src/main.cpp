@@ -409,6 +409,12 @@ int run(const Options& o, const char* argv0) {
         printError(e.what());
         status = kExitFatal;
         fatal = utf8Message(e.what());
+        // A game that stops where the recorded one went on has departed, whatever stopped it.
+        try {
+            if (replayer) replayer->finish(services->framebuffer());
+        } catch (const FatalError& departed) {
+            printError(departed.what());
+        }
     } catch (const std::exception& e) {
         printError(std::string("internal error: ") + e.what());
         status = kExitFatal;

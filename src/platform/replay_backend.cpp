@@ -33,13 +33,14 @@ void ReplayBackend::check(const JournalEvent& e, const Framebuffer& screen) cons
 }
 
 void ReplayBackend::finish(const Framebuffer& screen) {
-    if (!next()) return;  // a journal cut short: nothing is known past its end
-    if (!atTheEnd()) leftThePath("ended where the recorded session went on");
+    if (departed_ || !next()) return;  // a journal cut short: nothing is known past its end
+    if (!atTheEnd()) leftThePath("stopped where the recorded session went on");
     if (next()->kind == 'c') check(*next(), screen);
     next_ = events_.size();
 }
 
 void ReplayBackend::leftThePath(const char* what) const {
+    departed_ = true;
     throw FatalError("replay: at turn " + std::to_string(turns_) + " the game " + what +
                      ": the journal belongs to other content or another version of the game "
                      "(it was recorded by " +

@@ -20,7 +20,8 @@ class ReplayBackend : public Backend {
   public:
     // `directory` holds the game's changeable files, which the checks cover.
     ReplayBackend(const Journal& journal, Backend* display, std::filesystem::path directory);
-    // The game ended by itself with `screen`: so must the recorded session have, there.
+    // The game ended by itself or on a fatal error, with `screen`: so must the recorded
+    // session have, there. Nothing once the replay has said where it departed.
     void finish(const Framebuffer& screen);
 
     double secondsSinceMidnight() override;
@@ -58,6 +59,7 @@ class ReplayBackend : public Backend {
     std::int64_t turns_ = 0;
     std::int64_t tick_ = 0;
     bool timerSeen_ = false;
+    mutable bool departed_ = false;  // said so already
     bool paceStarted_ = false;
     std::chrono::steady_clock::time_point lastShown_;
     // The pace: the host time at which the first recorded step was read, and the steps since

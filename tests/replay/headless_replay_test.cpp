@@ -350,6 +350,20 @@ TEST_F(HeadlessReplay, AJournalThatDoesNotFitIsAFatalError) {
         << missing.err;
 }
 
+// A game that stops on an error of its own where the recorded one went on has departed too:
+// here the replay's directory holds damaged ship pictures, which it reads before the content.
+TEST_F(HeadlessReplay, AGameThatStopsWhereTheRecordedOneWentOnDeparted) {
+    const fs::path journal = record(kSessions[0]);
+    for (const auto& entry : fs::directory_iterator(replayed_.path()))
+        if (entry.path().extension() == ".shp") fs::resize_file(entry.path(), 100);
+    const GameRun run = replay(journal);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("korvalidy: replay: at turn "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the game stopped where the recorded session went on"),
+              std::string::npos)
+        << run.err;
+}
+
 // A recording cut short (a full disk, a crash) replays up to its last whole line, says where
 // it was cut, and ends with the status of an incomplete journal.
 TEST_F(HeadlessReplay, AJournalCutShortReplaysUpToItsLastWholeLine) {
