@@ -33,7 +33,8 @@ void ReplayBackend::check(const JournalEvent& e, const Framebuffer& screen) cons
 }
 
 void ReplayBackend::finish(const Framebuffer& screen) {
-    if (departed_ || !next()) return;  // a journal cut short: nothing is known past its end
+    // Past the end of a journal cut short nothing is known.
+    if (departed_ || !next()) return;
     if (!atTheEnd()) leftThePath("stopped where the recorded session went on");
     if (next()->kind == 'c') check(*next(), screen);
     next_ = events_.size();
@@ -42,8 +43,8 @@ void ReplayBackend::finish(const Framebuffer& screen) {
 void ReplayBackend::leftThePath(const char* what) const {
     departed_ = true;
     throw FatalError("replay: at turn " + std::to_string(turns_) + " the game " + what +
-                     ": the journal belongs to other content or another version of the game "
-                     "(it was recorded by " +
+                     ": the journal was changed, or belongs to other content or another "
+                     "version of the game (it was recorded by " +
                      gameVersion_ + ")");
 }
 
