@@ -23,14 +23,16 @@ class FileChannels;
 //
 // Event kinds: `t D` the game read the timer, which had moved on by D steps of 1/18.2 s since
 // the last `t` or `p` line (the first one counts from midnight); `p D` the same for the host's
-// timer before a key or mouse event, which the game does not see and a replay in a window
-// uses to keep the recorded pace; `k HH` a typed character (CP866, hex); `x N` an extended key with
-// scan code N; `s N` the scan code latch became N; `m B X Y` the mouse now has buttons B at (X, Y);
-// `c H` the screen and the changeable files hashed to H (16 hex digits; see journal_check.h);
-// `q` the host asked to quit; `e` the game ended by itself.
+// timer before a key or mouse event, at the end and after kQuietTurns turns without a line,
+// which the game does not see and a replay in a window uses to keep the recorded pace; `k HH` a
+// typed character (CP866, hex); `x N` an extended key with scan code N; `s N` the scan code latch
+// became N; `m B X Y` the mouse now has buttons B at (X, Y); `c H` the screen and the changeable
+// files hashed to H (16 hex digits; see journal_check.h); `q` the host asked to quit; `e` the game
+// ended by itself.
 //
-// Version 2 added `c` lines and `p 0` lines (the host's timer has not moved), which a
-// version 1 reader would refuse; everything else is as in version 1, which is still read.
+// Version 2 added `c` lines, which a version 1 reader would refuse, and the `p` lines of
+// quiet stretches (`p 0` where the host's timer has not moved on); everything else is as in
+// version 1, which is still read.
 inline constexpr int kJournalVersion = 2;
 inline constexpr int kOldestJournalVersion = 1;
 
