@@ -43,6 +43,9 @@ namespace {
 
 constexpr int kExitFatal = 1;
 constexpr int kExitBadOptions = 2;
+// The game ran, but the journal is not whole: --record could not write all of it, or --replay
+// was given one cut short.
+constexpr int kExitJournalIncomplete = 3;
 
 #ifdef __EMSCRIPTEN__
 // In a page the game's files live in the browser's storage, mounted at /data, beside the
@@ -56,8 +59,8 @@ constexpr bool kInPage = false;
 
 // Options that name the host's files, windows and scripts, which a page has none of.
 bool meaninglessInPage(std::string_view option) {
-    for (const char* o : {"--headless", "--script", "--dir", "--record", "--replay", "--last-shot",
-                          "--fullscreen", "--scale"})
+    for (const char* o : {"--headless", "--script", "--dir", "--record", "--replay", "--keep-dir",
+                          "--last-shot", "--fullscreen", "--scale"})
         if (option == o) return true;
     return false;
 }
@@ -85,12 +88,16 @@ constexpr const char* kHelp =
     "  --replay FILE      play the journal FILE back: in a window at the recorded pace, or\n"
     "                     with --headless as fast as it goes; the game's files start as\n"
     "                     they were recorded, in --dir DIR or else a new temporary directory\n"
+    "                     that is removed when the replay ends\n"
+    "  --keep-dir         --replay without --dir: keep the temporary directory and name it\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Script lines: wait SECONDS | key NAME [COUNT] | down NAME | up NAME | type TEXT |\n"
     "mouse DX DY [BUTTONS] | shot FILE.png | text FILE | quit; # starts a comment line.\n"
-    "Exit status: 0 when the game or the script ends, 1 on a fatal error, 2 on bad options.\n";
+    "Exit status: 0 when the game or the script ends, 1 on a fatal error (a replay that left\n"
+    "its journal's path among them), 2 on bad options, 3 when the game ran but the journal\n"
+    "is incomplete (--record could not write all of it, or --replay was given one cut short).\n";
 
 struct Options {
     std::optional<fs::path> dir;
@@ -105,6 +112,7 @@ struct Options {
     std::optional<fs::path> lastShot;
     std::optional<fs::path> record;
     std::optional<fs::path> replay;
+    bool keepDir = false;
 };
 
 struct BadOptions {
@@ -206,6 +214,9 @@ Options parseOptions(int argc, char** argv) {
             o.record = fs::path(value());
         } else if (arg == "--replay") {
             o.replay = fs::path(value());
+        } else if (arg == "--keep-dir") {
+            flag();
+            o.keepDir = true;
         } else {
             throw BadOptions{"unknown option '" + std::string(args[i]) + "'"};
         }
@@ -216,6 +227,8 @@ Options parseOptions(int argc, char** argv) {
         throw BadOptions{
             "--replay takes its input, clock and start from the journal; it does not go with "
             "--record, --script, --battle or --clock"};
+    if (o.keepDir && (!o.replay || o.dir))
+        throw BadOptions{"--keep-dir keeps the temporary directory of a --replay without --dir"};
     if (o.dir) {
         std::error_code ec;
         if (!fs::is_directory(*o.dir, ec))
@@ -250,21 +263,33 @@ fs::path programPath(const char* argv0) {
 
 // A replay sets the changeable files to the journal's; without --dir it does so in a new
 // directory of its own, never in the player's, whose settings and saved games it would lose.
-fs::path replayDirectory() {
+// The directory goes when the replay ends, unless --keep-dir keeps it for a look.
+struct ReplayDirectory {
+    fs::path path;
+    bool keep = false;
+    ~ReplayDirectory() {
+        std::error_code ignored;
+        if (!path.empty() && !keep) fs::remove_all(path, ignored);
+    }
+};
+
+fs::path makeReplayDirectory(ReplayDirectory& made, bool keep) {
     std::string pattern = (fs::temp_directory_path() / "korvalidy-replay-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
-        throw FatalError("--replay: cannot make a temporary directory: " +
+        throw FatalError("replay: cannot make a temporary directory: " +
                          std::string(std::strerror(errno)));
-    printError("replaying in " + pattern);
+    made.path = pattern;
+    made.keep = keep;
+    if (keep) printError("replay: the game's files are kept in " + pattern);
     return pattern;
 }
 
-fs::path workingDirectory(const Options& o) {
+fs::path workingDirectory(const Options& o, ReplayDirectory& replayDirectory) {
 #ifdef __EMSCRIPTEN__
     return kPageDataDirectory;
 #endif
     if (o.dir) return *o.dir;
-    if (o.replay) return replayDirectory();
+    if (o.replay) return makeReplayDirectory(replayDirectory, o.keepDir);
     const fs::path dir = chooseWorkingDirectory(fs::current_path(), currentDataEnvironment());
     createWorkingDirectory(dir);
     return dir;
@@ -312,7 +337,9 @@ void reportEnd([[maybe_unused]] int status, [[maybe_unused]] std::string_view me
 int run(const Options& o, const char* argv0) {
     std::optional<Journal> replay;
     if (o.replay) replay = loadJournal(*o.replay);
-    const fs::path dir = workingDirectory(o);
+    if (replay && replay->cut) printError("replay: " + *replay->cut + "; replaying up to there");
+    ReplayDirectory replayDirectory;  // outlives everything that works in it
+    const fs::path dir = workingDirectory(o, replayDirectory);
     const fs::path content = contentDirectory(o, argv0);
 
     // The journal's file outlives the recorder, which writes its last line when it goes.
@@ -328,9 +355,13 @@ int run(const Options& o, const char* argv0) {
         host = makeHost(o, dir);
     }
     std::unique_ptr<Backend> journalLayer;
+    ReplayBackend* replayer = nullptr;
+    RecordingBackend* recorder = nullptr;
     int battle = o.battle;
     if (replay) {
-        journalLayer = std::make_unique<ReplayBackend>(*replay, host.get());
+        auto r = std::make_unique<ReplayBackend>(*replay, host.get(), dir);
+        replayer = r.get();
+        journalLayer = std::move(r);
         battle = replay->battle;
     } else if (o.record) {
         journalFile.reset(std::fopen(o.record->c_str(), "wb"));
@@ -341,7 +372,13 @@ int run(const Options& o, const char* argv0) {
         head.gameVersion = KORVALIDY_VERSION;
         head.battle = o.battle;
         head.files = readChangeableFiles(FileChannels(dir));
-        journalLayer = std::make_unique<RecordingBackend>(*host, journalFile.get(), head);
+        auto r = std::make_unique<RecordingBackend>(
+            *host,
+            RecordingBackend::Output{journalFile.get(), o.record->string(), dir,
+                                     [](const std::string& m) { printError(m); }},
+            head);
+        recorder = r.get();
+        journalLayer = std::move(r);
     }
     Backend& backend = journalLayer ? *journalLayer : *host;
 
@@ -365,17 +402,25 @@ int run(const Options& o, const char* argv0) {
             headless->setInput(script.get());
         }
         runGame(*game);
+        if (replayer) replayer->finish(services->framebuffer());
     } catch (const QuitRequest&) {
         status = 0;
     } catch (const FatalError& e) {
         printError(e.what());
         status = kExitFatal;
         fatal = utf8Message(e.what());
+        // A game that stops where the recorded one went on has departed, whatever stopped it.
+        try {
+            if (replayer) replayer->finish(services->framebuffer());
+        } catch (const FatalError& departed) {
+            printError(departed.what());
+        }
     } catch (const std::exception& e) {
         printError(std::string("internal error: ") + e.what());
         status = kExitFatal;
         fatal = utf8Message(std::string("internal error: ") + e.what());
     }
+    if (recorder) recorder->finish(services->framebuffer());
     const int dumpStatus = writeLastDumps(o, *services);
     if (fatal) {
         HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),
@@ -383,6 +428,8 @@ int run(const Options& o, const char* argv0) {
         backend.showFatalError(view, *fatal);
     }
     status = status != 0 ? status : dumpStatus;
+    if (status == 0 && ((recorder && !recorder->complete()) || (replay && replay->cut)))
+        status = kExitJournalIncomplete;
     reportEnd(status, fatal.value_or(""));
     return status;
 }

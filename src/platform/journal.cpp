@@ -61,23 +61,40 @@ class JournalReader {
     explicit JournalReader(const std::string& name) : name_(name) {}
 
     Journal read(std::string_view text) {
+        if (text.empty()) throw FatalError("replay: " + name_ + ": empty, not a journal");
         std::size_t pos = 0;
         while (pos < text.size()) {
-            std::size_t end = text.find('\n', pos);
-            if (end == std::string_view::npos) end = text.size();
+            const std::size_t end = text.find('\n', pos);
             ++line_;
+            if (end == std::string_view::npos) return cutMidLine(text.substr(pos));
             std::string_view line = text.substr(pos, end - pos);
-            if (line.ends_with('\r')) line.remove_suffix(1);  // a journal that went by mail
+            // A journal that went by mail, maybe more than once.
+            while (line.ends_with('\r')) line.remove_suffix(1);
             readLine(line);
             pos = end + 1;
         }
-        if (line_ == 0) fail("empty, not a journal");
+        const auto& events = journal_.events;
+        if (events.empty() || (events.back().kind != 'q' && events.back().kind != 'e'))
+            journal_.cut = name_ + ": cut off after line " + std::to_string(line_) +
+                           ", before the session's end";
         return std::move(journal_);
     }
 
   private:
     [[noreturn]] void fail(const std::string& what) const {
-        throw FatalError(name_ + ":" + std::to_string(line_) + ": " + what);
+        throw FatalError("replay: " + name_ + ":" + std::to_string(line_) + ": " + what);
+    }
+
+    // A recording that stopped in the middle of a line (a full disk, a crash) left it without
+    // its line end; what is there of it may read as another line, so it is left out.
+    Journal cutMidLine(std::string_view rest) {
+        if (line_ == 1) {
+            if (!std::string_view(kMagic).starts_with(rest.substr(0, kMagic.size())))
+                fail("not a journal (no \"korvalidy journal\" line)");
+            fail("cut off in its first line, nothing to replay");
+        }
+        journal_.cut = name_ + ":" + std::to_string(line_) + ": cut off in the middle of the line";
+        return std::move(journal_);
     }
 
     std::int64_t number(std::string_view text, std::int64_t min, std::int64_t max,
@@ -87,6 +104,14 @@ class JournalReader {
             fail("'" + std::string(text) + "' is not a number from " + std::to_string(min) +
                  " to " + std::to_string(max));
         return *value;
+    }
+
+    std::uint64_t hash(std::string_view text) const {
+        std::uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+        if (text.size() != 16 || ec != std::errc{} || end != text.data() + text.size())
+            fail("'" + std::string(text) + "' is not a check of 16 hex digits");
+        return value;
     }
 
     void readLine(std::string_view line) {
@@ -114,15 +139,20 @@ class JournalReader {
         const auto w = words(line);
         if (w.size() != 3 || w[0] != "korvalidy" || w[1] != "journal")
             fail("not a journal (no \"korvalidy journal\" line)");
-        if (integer(w[2]) != kJournalVersion)
-            fail("journal version " + std::string(w[2]) + ", this program reads version " +
-                 std::to_string(kJournalVersion));
+        const auto version = integer(w[2]);
+        if (!version || *version < kOldestJournalVersion || *version > kJournalVersion)
+            fail("journal version " + std::string(w[2]) + ", this program reads versions " +
+                 std::to_string(kOldestJournalVersion) + " to " + std::to_string(kJournalVersion));
     }
 
     void readEvent(const std::vector<std::string_view>& w) {
         if (w.size() < 2 || w[1].size() != 1) fail("unknown line '" + std::string(w[0]) + "'");
         JournalEvent e;
-        e.turn = turn_ + number(w[0], 0, INT32_MAX);
+        const auto gap = integer(w[0]);
+        if (gap && *gap > kMaxTurnGap)
+            fail(std::string(w[0]) + " turns after the line before: a game never goes more than " +
+                 std::to_string(kMaxTurnGap) + " without one");
+        e.turn = turn_ + number(w[0], 0, kMaxTurnGap);
         e.kind = w[1][0];
         const auto arguments = [&](std::size_t n) {
             if (w.size() != n + 2)
@@ -148,6 +178,10 @@ class JournalReader {
                 e.value = number(w[2], 0, 3);
                 e.x = static_cast<int>(number(w[3], 0, 639));
                 e.y = static_cast<int>(number(w[4], 0, 479));
+                break;
+            case 'c':
+                arguments(1);
+                e.hash = hash(w[2]);
                 break;
             case 'q':
             case 'e':
@@ -237,6 +271,12 @@ std::string formatJournalEvent(const JournalEvent& e, std::int64_t previousTurn)
             out += " " + std::to_string(e.value) + " " + std::to_string(e.x) + " " +
                    std::to_string(e.y);
             break;
+        case 'c': {
+            char h[20];
+            std::snprintf(h, sizeof h, " %016llx", static_cast<unsigned long long>(e.hash));
+            out += h;
+            break;
+        }
         default:
             break;
     }
@@ -251,7 +291,7 @@ Journal loadJournal(const std::filesystem::path& file) {
     std::error_code ec;
     std::ifstream in(file, std::ios::binary);
     if (!in || std::filesystem::is_directory(file, ec))
-        throw FatalError("journal " + file.string() + ": cannot be read");
+        throw FatalError("replay: cannot read the journal " + file.string());
     std::ostringstream text;
     text << in.rdbuf();
     return parseJournal(text.str(), file.string());

@@ -1,15 +1,34 @@
 #include "platform/recording_backend.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/fatal_error.h"
+#include "platform/journal_check.h"
 #include "platform/journal_clock.h"
 
 namespace korv {
+namespace {
 
-RecordingBackend::RecordingBackend(Backend& inner, std::FILE* out, const Journal& head)
-    : inner_(inner), out_(out) {
-    const std::string text = formatJournalHead(head);
-    if (std::fputs(text.c_str(), out_) < 0 || std::fflush(out_) != 0)
-        throw FatalError("--record: cannot write the journal");
+// Steps the timer moved on by, counting one where it started again from 0 at midnight.
+std::int64_t stepsOf(std::int64_t difference) {
+    return difference >= 0 ? difference : 1;
+}
+
+}  // namespace
+
+RecordingBackend::RecordingBackend(Backend& inner, Output out, const Journal& head)
+    : inner_(inner), out_(std::move(out)) {
+    writeText(formatJournalHead(head));
+}
+
+void RecordingBackend::finish(const Framebuffer& screen) {
+    if (ended_) return;
+    writeCheck(screen);
+    write({turns_, 'e'});
+    ended_ = true;
 }
 
 RecordingBackend::~RecordingBackend() {
@@ -17,25 +36,56 @@ RecordingBackend::~RecordingBackend() {
 }
 
 void RecordingBackend::write(const JournalEvent& event) {
-    const std::string line = formatJournalEvent(event, lastLineTurn_);
+    writeText(formatJournalEvent(event, lastLineTurn_));
     lastLineTurn_ = event.turn;
-    // A full disk must not end the game; the journal then just stops short.
-    std::fputs(line.c_str(), out_);
-    std::fflush(out_);
+}
+
+// Straight to the descriptor, past the stream's buffer: a line either reaches the file now or
+// the recording ends, and nothing is left behind to be written later after a cut.
+void RecordingBackend::writeText(const std::string& text) {
+    if (failed_) return;
+    const int fd = ::fileno(out_.file);
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            out_.report("--record: cannot write the journal " + out_.name + ": " +
+                        std::strerror(n < 0 ? errno : ENOSPC) +
+                        "; the recording stops here, the game goes on");
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void RecordingBackend::writeCheck(const Framebuffer& screen) {
+    if (failed_) return;
+    try {
+        write({turns_, 'c', 0, 0, 0, sessionCheck(screen, out_.directory)});
+    } catch (const FatalError& e) {
+        failed_ = true;
+        out_.report(std::string("--record: ") + e.what() + "; the recording stops here");
+    }
+    stepsSinceCheck_ = 0;
 }
 
 double RecordingBackend::secondsSinceMidnight() {
     const double seconds = inner_.secondsSinceMidnight();
     const std::int64_t tick = timerTick(seconds);
     if (tick != tick_) {
-        write({turns_, 't', tick - tick_.value_or(0)});
+        const std::int64_t difference = tick - tick_.value_or(0);
+        write({turns_, 't', difference});
+        if (tick_) stepsSinceCheck_ += stepsOf(difference);
         tick_ = tick;
+        if (stepsSinceCheck_ >= kCheckSteps && screen_) writeCheck(*screen_);
     }
     return seconds;
 }
 
 void RecordingBackend::turn(HostView& view, bool idle) {
     ++turns_;
+    screen_ = &view.screen;
     const MouseState before = view.mouse.read();
     HostView recorded{view.screen, view.text, keys_, view.mouse};
     try {
@@ -43,17 +93,29 @@ void RecordingBackend::turn(HostView& view, bool idle) {
     } catch (const QuitRequest&) {
         forward(view, before);
         notePace(view);  // a replay in a window ends when the recorded session did
+        writeCheck(view.screen);
         write({turns_, 'q'});
         ended_ = true;
         throw;
     }
     forward(view, before);
+    breakTheQuiet();
 }
 
 void RecordingBackend::notePace(HostView&) {
     const std::int64_t tick = timerTick(inner_.secondsSinceMidnight());
-    if (tick == tick_) return;
-    write({turns_, 'p', tick - tick_.value_or(0)});
+    if (tick != tick_) writePace(tick);
+}
+
+void RecordingBackend::breakTheQuiet() {
+    if (turns_ - lastLineTurn_ >= kQuietTurns) writePace(timerTick(inner_.secondsSinceMidnight()));
+}
+
+// The game does not see this step, but its next `t` line counts from it.
+void RecordingBackend::writePace(std::int64_t tick) {
+    const std::int64_t difference = tick - tick_.value_or(0);
+    write({turns_, 'p', difference});
+    if (tick_) stepsSinceCheck_ += stepsOf(difference);
     tick_ = tick;
 }
 

@@ -4,17 +4,47 @@
 #include <thread>
 
 #include "platform/fatal_error.h"
+#include "platform/journal_check.h"
 #include "platform/journal_clock.h"
 
 namespace korv {
 
-ReplayBackend::ReplayBackend(const Journal& journal, Backend* display)
-    : events_(journal.events), gameVersion_(journal.gameVersion), display_(display) {}
+ReplayBackend::ReplayBackend(const Journal& journal, Backend* display,
+                             std::filesystem::path directory)
+    : events_(journal.events),
+      gameVersion_(journal.gameVersion),
+      display_(display),
+      directory_(std::move(directory)) {}
+
+bool ReplayBackend::atTheEnd() const {
+    std::size_t i = next_;
+    if (i < events_.size() && events_[i].kind == 'c') ++i;
+    return i + 1 == events_.size() && events_[i].kind == 'e';
+}
+
+void ReplayBackend::check(const JournalEvent& e, const Framebuffer& screen) const {
+    std::uint64_t now = 0;
+    try {
+        now = sessionCheck(screen, directory_);
+    } catch (const FatalError& error) {
+        throw FatalError(std::string("replay: ") + error.what());
+    }
+    if (now != e.hash) leftThePath("shows other screens or files than the recorded session did");
+}
+
+void ReplayBackend::finish(const Framebuffer& screen) {
+    // Past the end of a journal cut short nothing is known.
+    if (departed_ || !next()) return;
+    if (!atTheEnd()) leftThePath("stopped where the recorded session went on");
+    if (next()->kind == 'c') check(*next(), screen);
+    next_ = events_.size();
+}
 
 void ReplayBackend::leftThePath(const char* what) const {
+    departed_ = true;
     throw FatalError("replay: at turn " + std::to_string(turns_) + " the game " + what +
-                     ": the journal belongs to other content or another version of the game "
-                     "(it was recorded by " +
+                     ": the journal was changed, or belongs to other content or another "
+                     "version of the game (it was recorded by " +
                      gameVersion_ + ")");
 }
 
@@ -35,9 +65,12 @@ void ReplayBackend::apply(const JournalEvent& e, HostView& view) {
         case 'p':
             advance(e.value);
             break;
+        case 'c':
+            check(e, view.screen);
+            break;
         case 'q':
             throw QuitRequest();
-        default:  // 'e': the game ends by itself from here on
+        default:  // 'e' waits in atTheEnd() for the game to end by itself
             break;
     }
 }
@@ -49,9 +82,11 @@ void ReplayBackend::turn(HostView& view, bool) {
     showScreen(false);
     // The journal is used up: the recorded session ended here (or was cut off).
     if (!next()) throw QuitRequest();
-    while (next() && next()->turn == turns_ && next()->kind != 't') apply(events_[next_++], view);
+    while (next() && next()->turn == turns_ && next()->kind != 't' && !atTheEnd())
+        apply(events_[next_++], view);
     if (next() && next()->turn < turns_)
-        leftThePath("did not read the timer where the recorded session did");
+        leftThePath(atTheEnd() ? "went on where the recorded session ended"
+                               : "did not read the timer where the recorded session did");
 }
 
 double ReplayBackend::secondsSinceMidnight() {
@@ -60,6 +95,9 @@ double ReplayBackend::secondsSinceMidnight() {
         ++next_;
         advance(e->value);
         timerSeen_ = true;
+        // The recorder checks right after the step that completed the checks' interval.
+        if (next() && next()->kind == 'c' && next()->turn == turns_ && !atTheEnd() && screen_)
+            check(events_[next_++], *screen_);
     } else if (!timerSeen_) {
         leftThePath("read the timer where the recorded session did not");
     }
@@ -72,7 +110,7 @@ void ReplayBackend::advance(std::int64_t steps) {
         paceStart_ = std::chrono::steady_clock::now();
         paceStarted_ = true;
     } else {
-        paceTicks_ += steps > 0 ? steps : 1;  // midnight: the timer starts again from 0
+        paceTicks_ += steps >= 0 ? steps : 1;  // midnight: the timer starts again from 0
     }
     if (display_) keepPace();
 }

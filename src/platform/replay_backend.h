@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/backend.h"
 #include "platform/journal.h"
@@ -13,10 +14,15 @@ namespace korv {
 // it, on each timer read the recorded step. Without a display it runs as fast as it goes;
 // with one (a window) it shows the screens and keeps the recorded pace, and whatever the
 // player types there is ignored. The replay ends where the journal ends; a game that polls
-// at another moment than the recorded one has left the journal's path, which is a FatalError.
+// at another moment than the recorded one, or whose screen and files differ from the
+// recorded ones at a check, has left the journal's path, which is a FatalError naming the turn.
 class ReplayBackend : public Backend {
   public:
-    ReplayBackend(const Journal& journal, Backend* display);
+    // `directory` holds the game's changeable files, which the checks cover.
+    ReplayBackend(const Journal& journal, Backend* display, std::filesystem::path directory);
+    // The game ended by itself or on a fatal error, with `screen`: so must the recorded
+    // session have, there. Nothing once the replay has said where it departed.
+    void finish(const Framebuffer& screen);
 
     double secondsSinceMidnight() override;
     void turn(HostView& view, bool idle) override;
@@ -30,7 +36,11 @@ class ReplayBackend : public Backend {
 
   private:
     const JournalEvent* next() const { return next_ < events_.size() ? &events_[next_] : nullptr; }
+    // Whether what is left is the recorded session's own end: [a check and] an `e` line, which
+    // wait for the game to end by itself.
+    bool atTheEnd() const;
     void apply(const JournalEvent& event, HostView& view);
+    void check(const JournalEvent& event, const Framebuffer& screen) const;
     [[noreturn]] void leftThePath(const char* what) const;
     // The journal's timer moved on by `steps`; in a window, waits for it.
     void advance(std::int64_t steps);
@@ -44,10 +54,12 @@ class ReplayBackend : public Backend {
     const std::vector<JournalEvent>& events_;
     std::string gameVersion_;
     Backend* display_;
+    std::filesystem::path directory_;
     std::size_t next_ = 0;
     std::int64_t turns_ = 0;
     std::int64_t tick_ = 0;
     bool timerSeen_ = false;
+    mutable bool departed_ = false;  // said so already
     bool paceStarted_ = false;
     std::chrono::steady_clock::time_point lastShown_;
     // The pace: the host time at which the first recorded step was read, and the steps since

@@ -100,10 +100,14 @@ TEST(WindowReplay, AWindowSessionReplayedHeadlessEndsOnTheSameScreen) {
         head.battle = 1;
         head.files = readChangeableFiles(FileChannels(window.path()));
         {
-            RecordingBackend recorder(player, out, head);
+            RecordingBackend recorder(
+                player,
+                {out, "journal.txt", window.path(), [](const std::string& m) { FAIL() << m; }},
+                head);
             ScreenServices services(recorder, window.path());
             Game game(services, StartOptions{1});
             EXPECT_THROW(runGame(game), QuitRequest);
+            EXPECT_TRUE(recorder.complete());
             saveScreenshot(services.framebuffer(), window.path() / "window.png");
         }
         std::fclose(out);
