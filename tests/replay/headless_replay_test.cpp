@@ -263,7 +263,9 @@ TEST_F(HeadlessReplay, InAWindowEndsOnTheSameScreen) {
         const GameRun headless = replay(journal);
         ASSERT_EQ(headless.status, c.status) << headless.err;
         EXPECT_EQ(replayed_.read("window.png"), replayed_.read("last.png"));
-        if (c.status == 0) EXPECT_EQ(replayed_.read("last.png"), recorded_.read("last.png"));
+        if (c.status == 0) {
+            EXPECT_EQ(replayed_.read("last.png"), recorded_.read("last.png"));
+        }
     }
 }
 
@@ -401,7 +403,9 @@ TEST_F(HeadlessReplay, AJournalCutShortReplaysUpToItsLastWholeLine) {
         EXPECT_NE(run.lastText, "");
         // A part of a line replays nothing more than the lines before it.
         if (c.size == middle) atTheLineEnd = run.lastText;
-        if (c.size == middle + 1) EXPECT_EQ(run.lastText, atTheLineEnd);
+        if (c.size == middle + 1) {
+            EXPECT_EQ(run.lastText, atTheLineEnd);
+        }
     }
 }
 
