@@ -4,6 +4,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <poll.h>
 #endif
@@ -85,6 +86,26 @@ std::optional<SDL_Point> x11WindowSize(SDL_Window* window) {
     return SDL_Point{static_cast<int>(width), static_cast<int>(height)};
 }
 
+void x11SetWmName(SDL_Window* window, const std::string& utf8) {
+    const auto x = x11Of(window);
+    using TextListToProperty = int(Display*, char**, int, XICCEncodingStyle, XTextProperty*);
+    using SetWmName = void(Display*, Window, XTextProperty*);
+    using Free = int(void*);
+    const Xlib xlib;
+    auto* const toProperty = xlib.get<TextListToProperty>("Xutf8TextListToTextProperty");
+    auto* const setWmName = xlib.get<SetWmName>("XSetWMName");
+    auto* const xFree = xlib.get<Free>("XFree");
+    if (!x || !toProperty || !setWmName || !xFree) return;
+    std::string text = utf8;
+    char* list[] = {text.data()};
+    XTextProperty property{};
+    // A positive answer counts characters the encodings lack, shown as blanks: still better
+    // than garbled text.
+    if (toProperty(x->display, list, 1, XStdICCTextStyle, &property) < 0) return;
+    setWmName(x->display, x->window, &property);
+    xFree(property.value);
+}
+
 bool x11WaitForInput(SDL_Window* window, int milliseconds) {
     const auto x = x11Of(window);
     if (!x) return false;
@@ -100,6 +121,8 @@ bool x11WaitForInput(SDL_Window* window, int milliseconds) {
 std::optional<SDL_Point> x11WindowSize(SDL_Window*) {
     return std::nullopt;
 }
+
+void x11SetWmName(SDL_Window*, const std::string&) {}
 
 bool x11WaitForInput(SDL_Window*, int) {
     return false;
