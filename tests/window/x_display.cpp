@@ -39,10 +39,12 @@ struct Xlib {
     KORV_XLIB(XSendEvent);
     KORV_XLIB(XSync);
     KORV_XLIB(XSetErrorHandler);
+    KORV_XLIB(XGetAtomName);
 #undef KORV_XLIB
     bool complete() const {
         return XOpenDisplay && XCloseDisplay && XDefaultRootWindow && XInternAtom && XQueryTree &&
-               XGetWindowProperty && XFree && XSendEvent && XSync && XSetErrorHandler;
+               XGetWindowProperty && XFree && XSendEvent && XSync && XSetErrorHandler &&
+               XGetAtomName;
     }
 };
 
@@ -237,6 +239,31 @@ void XDisplay::close(unsigned long window) {
         xlib().XSendEvent(d, window, False, NoEventMask, &e);
     }
     xlib().XSync(d, False);
+}
+
+XProperty XDisplay::property(unsigned long window, const std::string& name) {
+    Display* d = display(client_);
+    XProperty p;
+    Atom type = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (xlib().XGetWindowProperty(d, window, xlib().XInternAtom(d, name.c_str(), False), 0, 1 << 24,
+                                  False, AnyPropertyType, &type, &p.format, &count, &after,
+                                  &data) != Success)
+        return p;
+    if (type != 0) {
+        char* typeName = xlib().XGetAtomName(d, type);
+        p.type = typeName;
+        xlib().XFree(typeName);
+    }
+    if (data && p.format == 8) p.bytes.assign(reinterpret_cast<char*>(data), count);
+    // Xlib hands 32-bit items over as longs, the top bit spread over the upper half.
+    if (data && p.format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) p.items.push_back(items[i] & 0xFFFFFFFFul);
+    }
+    if (data) xlib().XFree(data);
+    return p;
 }
 
 pid_t startProgram(const std::string& display, const std::vector<std::string>& args,

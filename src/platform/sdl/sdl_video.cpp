@@ -6,6 +6,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/png_writer.h"
+#include "platform/sdl/held_stderr.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/x11_window.h"
 
@@ -117,6 +118,7 @@ SDL_Rect pictureRectIn(int w, int h) {
 }
 
 SdlVideo::SdlVideo(bool fullscreen, int scale) {
+    const HeldStderr libraryLines;
     // SDL reads the class from its environment when video starts; one set by the player
     // stays.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
