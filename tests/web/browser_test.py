@@ -254,6 +254,7 @@ def check_exit(page, reference):
 PAGE_REFUSED = [
     ["--headless"], ["--script", "s.txt"], ["--dir", "d"], ["--record", "r.txt"],
     ["--replay", "r.txt"], ["--last-shot", "x.png"], ["--fullscreen"], ["--scale", "2"],
+    ["--no-focus-hold"],
 ]  # fmt: skip
 
 

@@ -130,8 +130,9 @@ class SdlBackend final : public Backend, private DrawWatch {
     std::filesystem::path shotDir_;
     int mouseSpeed_ = 1;
     bool focusHold_ = true;
-    // Whether the window ever had focus: one that never got it (a bare X server without a
-    // window manager gives none) is never held.
+    // Whether the window ever had focus: one that never got it is never held. Nor is one on
+    // an X server without a window manager, where focus moves only as programs take it,
+    // never at the player's choice.
     bool hadFocus_ = false;
     WindowTitle title_;
     std::string shownTitle_;
@@ -305,7 +306,7 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& e) {
             applyCapture();
             // The player is elsewhere: the game waits for them, its timer standing still,
             // and goes on from the same moment when they come back.
-            if (focusHold_ && hadFocus_) {
+            if (focusHold_ && hadFocus_ && x11WindowManagerRuns(video_.window()).value_or(true)) {
                 clock_.hold();
                 title_.setHeld(true);
             }
