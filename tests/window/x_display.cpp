@@ -65,9 +65,10 @@ Display* display(void* client) {
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& displayName, int outFd,
-            int errFd, int keepFd = -1) {
+            int errFd, int keepFd = -1, std::vector<std::string> environment = {}) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    for (std::string& variable : environment) putenv(variable.data());
     if (!displayName.empty()) {
         setenv("DISPLAY", displayName.c_str(), 1);
         // The window tests' own default is the driver that needs no display.
@@ -267,9 +268,9 @@ XProperty XDisplay::property(unsigned long window, const std::string& name) {
 }
 
 pid_t startProgram(const std::string& display, const std::vector<std::string>& args,
-                   const std::string& stderrFile) {
+                   const std::string& stderrFile, const std::vector<std::string>& environment) {
     const int err = open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t pid = spawn(args, display, -1, err);
+    const pid_t pid = spawn(args, display, -1, err, -1, environment);
     close(err);
     return pid;
 }

@@ -60,9 +60,10 @@ class XDisplay {
     void* client_ = nullptr;  // the Display of our own connection
 };
 
-// Runs a program with DISPLAY set to `display`, its standard error into `stderrFile`.
+// Runs a program with DISPLAY set to `display`, its standard error into `stderrFile`, and
+// the variables "NAME=VALUE" of `environment` set besides.
 pid_t startProgram(const std::string& display, const std::vector<std::string>& args,
-                   const std::string& stderrFile);
+                   const std::string& stderrFile, const std::vector<std::string>& environment = {});
 // Waits up to `limit` for the program to end: its wait status, or nothing (it was killed).
 std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds limit);
 
