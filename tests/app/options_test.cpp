@@ -86,7 +86,10 @@ TEST(Options, WithoutADisplayStandardErrorHoldsOnlyTheProgramsOwnLine) {
     GameDir dir;
     for (const char* environment : environments) {
         SCOPED_TRACE(environment);
-        const GameRun run = dir.runProgram({}, environment);
+        // A sanitizer build's leak report on what SDL's D-Bus library keeps is no line a
+        // player sees.
+        const GameRun run =
+            dir.runProgram({}, std::string(environment) + " LSAN_OPTIONS=detect_leaks=0");
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.err.starts_with("korvalidy: cannot open a window: ")) << run.err;
         EXPECT_TRUE(run.err.ends_with(" run headless: korvalidy --headless --script FILE\n"))

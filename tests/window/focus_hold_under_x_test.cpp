@@ -55,36 +55,34 @@ class FocusHoldUnderX : public ::testing::TestWithParam<Case> {
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    // Starts the program; its window once it has the title `title`, or 0.
-    unsigned long start(const std::string& title) {
+    // Starts the program; its process.
+    pid_t start() {
         std::vector<std::string> args{KORVALIDY_BINARY, "--dir", dir_.string(), "--scale", "1"};
         for (const std::string& o : GetParam().options) args.push_back(o);
         const fs::path errors = dir_ / ("stderr-" + std::to_string(programs_.size()) + ".txt");
         const pid_t pid = test::startProgram(display_->name(), args, errors.string());
         programs_.push_back(pid);
-        unsigned long window = 0;
-        titleBecomes([&] { return window = display_->windowOf(pid); }, title);
-        return window;
+        return pid;
     }
-    std::string title(unsigned long window) {
+    // The title of the program's window. SDL may make the window anew while it sets up its
+    // renderer, so the window is looked up at each look.
+    std::string title(pid_t pid) {
+        const unsigned long window = display_->windowOf(pid);
         return window ? display_->property(window, "_NET_WM_NAME").bytes : "";
     }
-    // Whether the title of the window `find` gives becomes `wanted`; the bound only stops a
-    // run that never gets there.
-    template <typename Find>
-    bool titleBecomes(Find find, const std::string& wanted) {
+    // Whether the title of the program's window becomes `wanted`; the bound only stops a run
+    // that never gets there.
+    bool titleBecomes(pid_t pid, const std::string& wanted) {
         for (const auto end = std::chrono::steady_clock::now() + 60s;
              std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms))
-            if (title(find()) == wanted) return true;
+            if (title(pid) == wanted) return true;
         return false;
     }
-    bool titleBecomes(unsigned long window, const std::string& wanted) {
-        return titleBecomes([=] { return window; }, wanted);
-    }
-    void activate(unsigned long window) {
-        const pid_t pid = test::startProgram(
-            display_->name(),
-            {*test::findProgram("xdotool"), "windowactivate", std::to_string(window)}, "/dev/null");
+    void activate(pid_t program) {
+        const pid_t pid = test::startProgram(display_->name(),
+                                             {*test::findProgram("xdotool"), "windowactivate",
+                                              std::to_string(display_->windowOf(program))},
+                                             "/dev/null");
         test::waitForExit(pid, 10s);
     }
 
@@ -94,10 +92,10 @@ class FocusHoldUnderX : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(FocusHoldUnderX, HoldsOnlyAWindowThePlayerLeft) {
-    const unsigned long first = start(kTitle);
-    ASSERT_NE(first, 0u) << "the first window never appeared";
-    const unsigned long second = start(kTitle);
-    ASSERT_NE(second, 0u) << "the second window never appeared";
+    const pid_t first = start();
+    ASSERT_TRUE(titleBecomes(first, kTitle)) << "the first window never appeared";
+    const pid_t second = start();
+    ASSERT_TRUE(titleBecomes(second, kTitle)) << "the second window never appeared";
     if (GetParam().held) {
         EXPECT_TRUE(titleBecomes(first, kHeldTitle)) << title(first);
         activate(first);

@@ -74,7 +74,9 @@ TEST_P(ScreenshotPlaceUnderX, F12PutsThePictureWhereThePlayerLooks) {
     for (int i = 0; i < 3000 && !window; ++i, std::this_thread::sleep_for(20ms))
         window = display_->windowOf(pid);
     ASSERT_NE(window, 0u) << "the window never appeared";
+    // SDL may make the window anew while it sets up its renderer: each try looks it up again.
     for (int i = 0; i < 100 && !fs::exists(picture); ++i) {
+        window = display_->windowOf(pid);
         const pid_t key = test::startProgram(
             display_->name(),
             {*test::findProgram("xdotool"), "key", "--window", std::to_string(window), "F12"},
