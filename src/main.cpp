@@ -29,6 +29,7 @@
 #include "platform/recording_backend.h"
 #include "platform/replay_backend.h"
 #include "platform/screen_services.h"
+#include "platform/screenshot_directory.h"
 #include "screens.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_backend.h"
@@ -60,7 +61,7 @@ constexpr bool kInPage = false;
 // Options that name the host's files, windows and scripts, which a page has none of.
 bool meaninglessInPage(std::string_view option) {
     for (const char* o : {"--headless", "--script", "--dir", "--record", "--replay", "--keep-dir",
-                          "--last-shot", "--fullscreen", "--scale"})
+                          "--last-shot", "--fullscreen", "--scale", "--no-focus-hold"})
         if (option == o) return true;
     return false;
 }
@@ -78,6 +79,8 @@ constexpr const char* kHelp =
     "  --battle N         go from start-up straight into battle N (1-5), fully armed\n"
     "  --mouse-speed N    window: the duel's mouse moves N pixels per pixel of motion\n"
     "                     (1-8; default 1, where a 1-pixel move back stops the ship)\n"
+    "  --no-focus-hold    window: let the game's timer run on while the window is\n"
+    "                     without focus (by default the game then stands still)\n"
     "  --headless         run without a window, on a virtual clock\n"
     "  --script FILE      headless input from FILE (implies --headless)\n"
     "  --clock SECONDS    headless: the virtual clock starts at SECONDS after midnight\n"
@@ -107,6 +110,7 @@ struct Options {
     int scale = 0;
     int battle = 0;
     int mouseSpeed = 1;
+    bool focusHold = true;
     std::optional<double> clock;
     std::optional<fs::path> lastText;
     std::optional<fs::path> lastShot;
@@ -202,6 +206,9 @@ Options parseOptions(int argc, char** argv) {
             o.battle = wholeNumber(arg, value(), 1, 5);
         } else if (arg == "--mouse-speed") {
             o.mouseSpeed = wholeNumber(arg, value(), 1, 8);
+        } else if (arg == "--no-focus-hold") {
+            flag();
+            o.focusHold = false;
         } else if (arg == "--clock") {
             o.clock = clockSeconds(value());
         } else if (arg == "--last-text") {
@@ -312,11 +319,18 @@ fs::path contentDirectory([[maybe_unused]] const Options& o, [[maybe_unused]] co
 }
 
 // The window, or in the browser build the page.
-std::unique_ptr<Backend> makeHost(const Options& o, [[maybe_unused]] const fs::path& dir) {
+std::unique_ptr<Backend> makeHost(const Options& o, [[maybe_unused]] const fs::path& dir,
+                                  [[maybe_unused]] const char* argv0) {
 #ifdef __EMSCRIPTEN__
     return makePageBackend(PageOptions{o.mouseSpeed});
 #else
-    return makeSdlBackend(WindowOptions{o.fullscreen, o.scale, dir, o.mouseSpeed});
+    const bool installed =
+        !findContentDirectory(programPath(argv0), KORVALIDY_CONTENT_FROM_BINARY).empty();
+    const fs::path shots = chooseScreenshotDirectory(installed, dir, currentPicturesEnvironment());
+    // A replay keeps the recorded pace, which a held timer would not change: only the title
+    // would claim a pause that is not there.
+    return makeSdlBackend(
+        WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, o.focusHold && !o.replay});
 #endif
 }
 
@@ -352,7 +366,7 @@ int run(const Options& o, const char* argv0) {
         headless = h.get();
         host = std::move(h);
     } else if (!o.headless) {
-        host = makeHost(o, dir);
+        host = makeHost(o, dir, argv0);
     }
     std::unique_ptr<Backend> journalLayer;
     ReplayBackend* replayer = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/run_game.h"
 
 namespace korv::test {
@@ -70,6 +72,30 @@ TEST(Options, WithoutADisplayTheWindowPointsToHeadless) {
     EXPECT_NE(run.err.find("korvalidy: cannot open a window"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
     EXPECT_FALSE(dir.exists("setup.ini"));
+}
+
+// However SDL finds no display, the player reads one line, the program's own, and not the
+// lines of the libraries SDL tried on the way (Wayland's complaint about XDG_RUNTIME_DIR).
+TEST(Options, WithoutADisplayStandardErrorHoldsOnlyTheProgramsOwnLine) {
+    const char* const environments[] = {
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER",
+        "env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER DISPLAY=:4095",
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=wayland",
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=wayland,x11",
+    };
+    GameDir dir;
+    for (const char* environment : environments) {
+        SCOPED_TRACE(environment);
+        // A sanitizer build's leak report on what SDL's D-Bus library keeps is no line a
+        // player sees.
+        const GameRun run =
+            dir.runProgram({}, std::string(environment) + " LSAN_OPTIONS=detect_leaks=0");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.starts_with("korvalidy: cannot open a window: ")) << run.err;
+        EXPECT_TRUE(run.err.ends_with(" run headless: korvalidy --headless --script FILE\n"))
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
 }
 
 }  // namespace

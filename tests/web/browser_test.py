@@ -395,7 +395,7 @@ def check_exit(page, reference):
 PAGE_REFUSED = [
     ["--headless"], ["--script", "s.txt"], ["--dir", "d"], ["--record", "r.txt"],
     ["--replay", "r.txt"], ["--keep-dir"], ["--last-shot", "x.png"], ["--fullscreen"],
-    ["--scale", "2"],
+    ["--scale", "2"], ["--no-focus-hold"],
 ]  # fmt: skip
 
 

@@ -41,12 +41,16 @@ struct Phase {
 };
 
 // The banner's colour steps and pause take about 4.3 s, the loading screen follows; the
-// title menu and the battle are there well before 5.5 s.
+// title menu and the battle are there well before 5.5 s. Programs started together take the
+// focus from each other, and under a window manager all but the last would be held in the
+// banner: the phases that are to be reached turn the hold off, and one phase closes windows
+// while they are held.
 const Phase kPhases[] = {
-    {"the banner and the loading screen", {}, 32, 0ms, 140ms, 8, false},
-    {"the title menu", {}, 8, 5500ms, 60ms, 8, false},
-    {"a battle", {"--battle", "3"}, 8, 6000ms, 70ms, 8, false},
+    {"the banner and the loading screen", {"--no-focus-hold"}, 32, 0ms, 140ms, 8, false},
+    {"the title menu", {"--no-focus-hold"}, 8, 5500ms, 60ms, 8, false},
+    {"a battle", {"--no-focus-hold", "--battle", "3"}, 8, 6000ms, 70ms, 8, false},
     {"a duel fight", {}, 3, 0ms, 250ms, 1, true},
+    {"held without the focus", {}, 8, 2000ms, 60ms, 8, false},
 };
 
 struct Case {

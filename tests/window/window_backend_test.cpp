@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/fatal_error.h"
 #include "platform/sdl/sdl_backend.h"
@@ -262,6 +264,75 @@ TEST_F(WindowBackendRelativeMode, IsOnOnlyWhileTheDuelWantsItAndTheWindowHasFocu
         turn();
         EXPECT_EQ(SDL_GetRelativeMouseMode() == SDL_TRUE, s.relative) << s.what;
     }
+}
+
+// The title of the backend's window (the one window the test has).
+std::string windowTitle() {
+    for (Uint32 id = 1; id < 64; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return SDL_GetWindowTitle(w);
+    return "(no window)";
+}
+
+TEST_F(WindowBackend, TheTimerStandsStillWithoutFocusOnceTheWindowHadIt) {
+    struct Step {
+        const char* what;
+        std::vector<Uint8> events;
+        bool held;  // with the hold on
+    };
+    const Step steps[] = {
+        {"a window that never had focus loses it", {SDL_WINDOWEVENT_FOCUS_LOST}, false},
+        {"focus", {SDL_WINDOWEVENT_FOCUS_GAINED}, false},
+        {"focus lost", {SDL_WINDOWEVENT_FOCUS_LOST}, true},
+        {"shown again without focus", {SDL_WINDOWEVENT_EXPOSED}, true},
+        {"focus back", {SDL_WINDOWEVENT_FOCUS_GAINED}, false},
+        {"lost and back in one turn",
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+         false},
+        {"lost again", {SDL_WINDOWEVENT_FOCUS_LOST}, true},
+    };
+    for (const bool hold : {true, false}) {
+        backend_.reset();
+        backend_ = makeSdlBackend(WindowOptions{false, 1, shots_, 1, hold});
+        for (const Step& s : steps) {
+            SCOPED_TRACE(testing::Message() << s.what << (hold ? "" : ", with the hold off"));
+            for (const Uint8 e : s.events) pushWindowEvent(e);
+            turn();
+            const double before = backend_->secondsSinceMidnight();
+            SDL_Delay(30);
+            turn();
+            const double after = backend_->secondsSinceMidnight();
+            if (s.held && hold) {
+                EXPECT_EQ(after, before);
+                EXPECT_EQ(windowTitle(), "Корвалиды: пауза, пока окно не в фокусе");
+            } else {
+                EXPECT_GT(after, before);
+                EXPECT_EQ(windowTitle(), "Корвалиды");
+            }
+        }
+    }
+}
+
+TEST_F(WindowBackend, F12SaysInTheTitleWhereThePictureWent) {
+    std::filesystem::create_directories(shots_);
+    std::ofstream(shots_ / "a-file") << "not a directory";
+    struct Case {
+        std::filesystem::path dir;
+        std::string title;  // its beginning
+    };
+    const Case cases[] = {
+        {shots_ / "new" / "dir",
+         "Корвалиды: снимок сохранён: " + (shots_ / "new" / "dir" / "korvalidy-0001.png").string()},
+        {shots_ / "a-file" / "dir", "Корвалиды: снимок не сохранён: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir.string());
+        backend_.reset();
+        backend_ = makeSdlBackend(WindowOptions{false, 1, c.dir});
+        pushKey(SDL_KEYDOWN, SDL_SCANCODE_F12);
+        turn();
+        EXPECT_TRUE(windowTitle().starts_with(c.title)) << windowTitle();
+    }
+    EXPECT_TRUE(std::filesystem::exists(shots_ / "new" / "dir" / "korvalidy-0001.png"));
 }
 
 TEST_F(WindowBackend, TheTimerIsRealSecondsSinceMidnight) {

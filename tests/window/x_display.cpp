@@ -39,10 +39,12 @@ struct Xlib {
     KORV_XLIB(XSendEvent);
     KORV_XLIB(XSync);
     KORV_XLIB(XSetErrorHandler);
+    KORV_XLIB(XGetAtomName);
 #undef KORV_XLIB
     bool complete() const {
         return XOpenDisplay && XCloseDisplay && XDefaultRootWindow && XInternAtom && XQueryTree &&
-               XGetWindowProperty && XFree && XSendEvent && XSync && XSetErrorHandler;
+               XGetWindowProperty && XFree && XSendEvent && XSync && XSetErrorHandler &&
+               XGetAtomName;
     }
 };
 
@@ -63,9 +65,10 @@ Display* display(void* client) {
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& displayName, int outFd,
-            int errFd, int keepFd = -1) {
+            int errFd, int keepFd = -1, std::vector<std::string> environment = {}) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    for (std::string& variable : environment) putenv(variable.data());
     if (!displayName.empty()) {
         setenv("DISPLAY", displayName.c_str(), 1);
         // The window tests' own default is the driver that needs no display.
@@ -239,10 +242,35 @@ void XDisplay::close(unsigned long window) {
     xlib().XSync(d, False);
 }
 
+XProperty XDisplay::property(unsigned long window, const std::string& name) {
+    Display* d = display(client_);
+    XProperty p;
+    Atom type = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (xlib().XGetWindowProperty(d, window, xlib().XInternAtom(d, name.c_str(), False), 0, 1 << 24,
+                                  False, AnyPropertyType, &type, &p.format, &count, &after,
+                                  &data) != Success)
+        return p;
+    if (type != 0) {
+        char* typeName = xlib().XGetAtomName(d, type);
+        p.type = typeName;
+        xlib().XFree(typeName);
+    }
+    if (data && p.format == 8) p.bytes.assign(reinterpret_cast<char*>(data), count);
+    // Xlib hands 32-bit items over as longs, the top bit spread over the upper half.
+    if (data && p.format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) p.items.push_back(items[i] & 0xFFFFFFFFul);
+    }
+    if (data) xlib().XFree(data);
+    return p;
+}
+
 pid_t startProgram(const std::string& display, const std::vector<std::string>& args,
-                   const std::string& stderrFile) {
+                   const std::string& stderrFile, const std::vector<std::string>& environment) {
     const int err = open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t pid = spawn(args, display, -1, err);
+    const pid_t pid = spawn(args, display, -1, err, -1, environment);
     close(err);
     return pid;
 }

@@ -17,6 +17,14 @@ namespace korv::test {
 // Where a program is on PATH, or nothing.
 std::optional<std::string> findProgram(const std::string& name);
 
+// A window property as the server holds it.
+struct XProperty {
+    std::string type;                  // the name of its type atom, "" when it is not set
+    int format = 0;                    // 8, 16 or 32
+    std::string bytes;                 // format 8
+    std::vector<unsigned long> items;  // format 32, one per item
+};
+
 class XDisplay {
   public:
     // Starts Xvfb, and the window manager `manager` on it unless empty; check `ready()`.
@@ -37,6 +45,8 @@ class XDisplay {
     // Asks the window to close, as the window's close button does: through the window
     // manager (_NET_CLOSE_WINDOW) where one runs, else with WM_DELETE_WINDOW straight to it.
     void close(unsigned long window);
+    // The property `name` of `window`, read whole.
+    XProperty property(unsigned long window, const std::string& name);
 
   private:
     bool startServer();
@@ -50,9 +60,10 @@ class XDisplay {
     void* client_ = nullptr;  // the Display of our own connection
 };
 
-// Runs a program with DISPLAY set to `display`, its standard error into `stderrFile`.
+// Runs a program with DISPLAY set to `display`, its standard error into `stderrFile`, and
+// the variables "NAME=VALUE" of `environment` set besides.
 pid_t startProgram(const std::string& display, const std::vector<std::string>& args,
-                   const std::string& stderrFile);
+                   const std::string& stderrFile, const std::vector<std::string>& environment = {});
 // Waits up to `limit` for the program to end: its wait status, or nothing (it was killed).
 std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds limit);
 

@@ -15,6 +15,7 @@
 #include "platform/sdl/host_clock.h"
 #include "platform/sdl/sdl_key_map.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/sdl/window_title.h"
 #include "platform/sdl/x11_window.h"
 
 namespace korv {
@@ -40,6 +41,24 @@ constexpr auto kBusyPresentDelay = 4ms;
 // How often a fatal error's screen looks for the key that ends it.
 constexpr auto kFatalErrorPoll = 20ms;
 
+// Saves the picture under the first free name korvalidy-NNNN.png in `dir`, made if missing.
+std::filesystem::path saveNewScreenshot(const Framebuffer& fb, const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        throw FatalError("cannot make the screenshot directory " + dir.string() + ": " +
+                         ec.message());
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "korvalidy-%04d.png", n);
+        const std::filesystem::path path = dir / name;
+        if (std::filesystem::exists(path, ec)) continue;
+        writePng(fb, path);
+        return path;
+    }
+    throw FatalError("no free screenshot name left in " + dir.string());
+}
+
 double timerStep(double seconds) {
     return std::floor(seconds * kTimerStepsPerSecond);
 }
@@ -57,7 +76,8 @@ class SdlBackend final : public Backend, private DrawWatch {
     explicit SdlBackend(const WindowOptions& options)
         : video_(options.fullscreen, options.scale),
           shotDir_(options.screenshotDirectory),
-          mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)) {
+          mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)),
+          focusHold_(options.focusHold) {
         // The duel's ship turns on the sign and size of each motion, so the motion has to
         // arrive as the device gave it: not scaled to the window, not accelerated by the
         // desktop's pointer settings.
@@ -100,13 +120,22 @@ class SdlBackend final : public Backend, private DrawWatch {
     }
     void sleepIdle(HostView& view, Clock::time_point now);
     void applyCapture();
-    void saveScreenshot(const Framebuffer& fb) const;
+    void saveScreenshot(const Framebuffer& fb);
+    // Shows the title as it stands now, when it changed.
+    void showTitle();
 
     SdlSession session_;
     SdlVideo video_;
     HostClock clock_;
     std::filesystem::path shotDir_;
     int mouseSpeed_ = 1;
+    bool focusHold_ = true;
+    // Whether the window ever had focus: one that never got it is never held. Nor is one on
+    // an X server without a window manager, where focus moves only as programs take it,
+    // never at the player's choice.
+    bool hadFocus_ = false;
+    WindowTitle title_;
+    std::string shownTitle_;
     Clock::duration presentInterval_{};
     Clock::time_point lastPresent_{};
     Clock::time_point changedSince_{};  // when the picture first differed from the shown one
@@ -131,6 +160,7 @@ void SdlBackend::turn(HostView& view, bool idle) {
     if (idle || now - lastPump_ >= kPumpInterval) {
         lastPump_ = now;
         input = pumpEvents(view);
+        showTitle();
     }
     if (buttonsChanged_) {
         view.mouse.setButtons(buttons_);
@@ -150,8 +180,17 @@ void SdlBackend::drawn(const Framebuffer& fb) {
     present(fb, now);
 }
 
+void SdlBackend::showTitle() {
+    std::string text = title_.text(Clock::now());
+    if (text == shownTitle_) return;
+    video_.setTitle(text);
+    shownTitle_ = std::move(text);
+}
+
 void SdlBackend::showFatalError(HostView& view, std::string_view message) {
-    video_.setTitle("Корвалиды: " + std::string(message));
+    title_.setStatus(std::string(message));
+    title_.setHeld(false);
+    showTitle();
     SDL_SetRelativeMouseMode(SDL_FALSE);
     // Keys pressed before the error do not end it: only a key pressed on its screen does.
     SDL_PumpEvents();
@@ -178,6 +217,7 @@ void SdlBackend::showFatalError(HostView& view, std::string_view message) {
         }
         if (!x11WaitForInput(video_.window(), static_cast<int>(kFatalErrorPoll.count())))
             std::this_thread::sleep_for(kFatalErrorPoll);
+        showTitle();
     }
 }
 
@@ -264,10 +304,19 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             focused_ = false;
             applyCapture();
+            // The player is elsewhere: the game waits for them, its timer standing still,
+            // and goes on from the same moment when they come back.
+            if (focusHold_ && hadFocus_ && x11WindowManagerRuns(video_.window()).value_or(true)) {
+                clock_.hold();
+                title_.setHeld(true);
+            }
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             focused_ = true;
+            hadFocus_ = true;
             applyCapture();
+            clock_.letGo();
+            title_.setHeld(false);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -306,12 +355,16 @@ void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
     // The game reads the timer only after this turn: when a step has come since the last
     // turn it has to see it now, not after a sleep.
     if (timerStep(s) != stepAtLastTurn_) return;
-    const double nextStep = (timerStep(s) + 1) / kTimerStepsPerSecond;
-    const auto untilStep =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nextStep - s)) +
-        kPastTheStep;
     const auto longest = eventWaitSleeps_ ? kLongestIdleSleep : kLongestBlindSleep;
-    Clock::time_point wake = now + std::min<Clock::duration>(longest, untilStep);
+    Clock::time_point wake = now + longest;
+    // A held timer brings no next step: only an event (focus back) ends the wait.
+    if (!clock_.held()) {
+        const double nextStep = (timerStep(s) + 1) / kTimerStepsPerSecond;
+        const auto untilStep = std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(nextStep - s)) +
+                               kPastTheStep;
+        wake = std::min(wake, now + untilStep);
+    }
     if (presentPending(view.screen)) wake = std::min(wake, lastPresent_ + presentInterval_);
 
     // The coarse part waits for input on the X connection in whole milliseconds, stopping
@@ -344,21 +397,19 @@ void SdlBackend::applyCapture() {
     }
 }
 
-void SdlBackend::saveScreenshot(const Framebuffer& fb) const {
-    for (int n = 1; n < 10000; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "korvalidy-%04d.png", n);
-        const std::filesystem::path path = shotDir_ / name;
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) continue;
-        try {
-            writePng(fb, path);
-            std::fprintf(stderr, "korvalidy: screenshot saved as %s\n", path.string().c_str());
-        } catch (const FatalError& e) {  // a failed screenshot must not end the game
-            std::fprintf(stderr, "korvalidy: %s\n", e.what());
-        }
-        return;
+void SdlBackend::saveScreenshot(const Framebuffer& fb) {
+    // A failed screenshot must not end the game: the player is told, and plays on.
+    std::string said;
+    try {
+        const std::string path = saveNewScreenshot(fb, shotDir_).string();
+        std::fprintf(stderr, "korvalidy: screenshot saved as %s\n", path.c_str());
+        said = "снимок сохранён: " + path;
+    } catch (const FatalError& e) {
+        std::fprintf(stderr, "korvalidy: %s\n", e.what());
+        said = std::string("снимок не сохранён: ") + e.what();
     }
+    title_.note(said, Clock::now());
+    showTitle();
 }
 
 }  // namespace

@@ -10,10 +10,12 @@ namespace korv {
 struct WindowOptions {
     bool fullscreen = false;
     int scale = 0;  // 0: as large as the display allows
-    // Where F12 saves its screenshots: the game's working directory.
+    // Where F12 saves its screenshots, made when the first one is saved.
     std::filesystem::path screenshotDirectory = ".";
     // Game mouse pixels per pixel of host motion in the duel (1-8), for large screens.
     int mouseSpeed = 1;
+    // The game's timer stands still while the window, once it had focus, is without it.
+    bool focusHold = true;
 };
 
 // The window backend. Throws a FatalError pointing to --headless when no window can be opened.

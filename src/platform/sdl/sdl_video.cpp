@@ -6,6 +6,8 @@
 
 #include "platform/fatal_error.h"
 #include "platform/png_writer.h"
+#include "platform/sdl/held_stderr.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/x11_window.h"
 
 namespace korv {
@@ -99,6 +101,11 @@ void shrinkInto(SDL_Surface* s, const Framebuffer& fb, const std::array<Uint32, 
 
 }  // namespace
 
+// The name of the game's desktop entry (its StartupWMClass), by which a desktop finds the
+// entry's name and icon for the window.
+constexpr const char* kWindowClass = "net.korvalidy.Korvalidy";
+constexpr const char* kTitle = "Корвалиды";
+
 SDL_Rect pictureRectIn(int w, int h) {
     if (w <= 0 || h <= 0) return {0, 0, 0, 0};
     const int scale = std::min(w / kScreenWidth, h / kScreenHeight);
@@ -111,6 +118,11 @@ SDL_Rect pictureRectIn(int w, int h) {
 }
 
 SdlVideo::SdlVideo(bool fullscreen, int scale) {
+    const HeldStderr libraryLines;
+    // SDL reads the class from its environment when video starts; one set by the player
+    // stays.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen(sdlError("no video"));
     if (invisibleDriverNotAskedFor()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -120,14 +132,23 @@ SdlVideo::SdlVideo(bool fullscreen, int scale) {
     if (scale <= 0) scale = fittingScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Корвалиды", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale, flags);
     if (!window_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         cannotOpen(sdlError("no window"));
     }
-    SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
     createRenderer();
+    // After the renderer, which may make the window anew. A window smaller than the screen
+    // would have to shrink the picture, losing rows of it.
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    setWindowIcon(window_);
+    setTitle(kTitle);
+}
+
+void SdlVideo::setTitle(const std::string& utf8) {
+    SDL_SetWindowTitle(window_, utf8.c_str());
+    x11SetWmName(window_, utf8);
 }
 
 void SdlVideo::createRenderer() {

@@ -28,7 +28,7 @@ class SdlVideo {
     // Shows what changed since the last present, or everything when `whole`.
     void present(const Framebuffer& fb, bool whole);
     void toggleFullscreen();
-    void setTitle(const std::string& utf8) { SDL_SetWindowTitle(window_, utf8.c_str()); }
+    void setTitle(const std::string& utf8);
     // Whether presenting waits for the display's vertical blank.
     bool vsync() const { return vsync_; }
     // The display's refresh rate in Hz (60 when the driver does not say).

@@ -3,7 +3,9 @@
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <poll.h>
 #endif
@@ -85,6 +87,50 @@ std::optional<SDL_Point> x11WindowSize(SDL_Window* window) {
     return SDL_Point{static_cast<int>(width), static_cast<int>(height)};
 }
 
+std::optional<bool> x11WindowManagerRuns(SDL_Window* window) {
+    const auto x = x11Of(window);
+    using InternAtom = Atom(Display*, const char*, Bool);
+    using DefaultRoot = Window(Display*);
+    using GetProperty = int(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                            unsigned long*, unsigned long*, unsigned char**);
+    using Free = int(void*);
+    const Xlib xlib;
+    auto* const internAtom = xlib.get<InternAtom>("XInternAtom");
+    auto* const defaultRoot = xlib.get<DefaultRoot>("XDefaultRootWindow");
+    auto* const getProperty = xlib.get<GetProperty>("XGetWindowProperty");
+    auto* const xFree = xlib.get<Free>("XFree");
+    if (!x || !internAtom || !defaultRoot || !getProperty || !xFree) return std::nullopt;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = getProperty(x->display, defaultRoot(x->display),
+                                   internAtom(x->display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                                   False, XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data) xFree(data);
+    return status == Success && type == XA_WINDOW && count == 1;
+}
+
+void x11SetWmName(SDL_Window* window, const std::string& utf8) {
+    const auto x = x11Of(window);
+    using TextListToProperty = int(Display*, char**, int, XICCEncodingStyle, XTextProperty*);
+    using SetWmName = void(Display*, Window, XTextProperty*);
+    using Free = int(void*);
+    const Xlib xlib;
+    auto* const toProperty = xlib.get<TextListToProperty>("Xutf8TextListToTextProperty");
+    auto* const setWmName = xlib.get<SetWmName>("XSetWMName");
+    auto* const xFree = xlib.get<Free>("XFree");
+    if (!x || !toProperty || !setWmName || !xFree) return;
+    std::string text = utf8;
+    char* list[] = {text.data()};
+    XTextProperty property{};
+    // A positive answer counts characters the encodings lack, shown as blanks: still better
+    // than garbled text.
+    if (toProperty(x->display, list, 1, XStdICCTextStyle, &property) < 0) return;
+    setWmName(x->display, x->window, &property);
+    xFree(property.value);
+}
+
 bool x11WaitForInput(SDL_Window* window, int milliseconds) {
     const auto x = x11Of(window);
     if (!x) return false;
@@ -100,6 +146,12 @@ bool x11WaitForInput(SDL_Window* window, int milliseconds) {
 std::optional<SDL_Point> x11WindowSize(SDL_Window*) {
     return std::nullopt;
 }
+
+std::optional<bool> x11WindowManagerRuns(SDL_Window*) {
+    return std::nullopt;
+}
+
+void x11SetWmName(SDL_Window*, const std::string&) {}
 
 bool x11WaitForInput(SDL_Window*, int) {
     return false;
