@@ -51,8 +51,9 @@ TEST(RecordedTaps, EndLikeTheUnrecordedSessionAndTheReplay) {
                                                     (recorded.path() / "journal.txt").string(),
                                                     "--last-shot", "last.png"});
         ASSERT_EQ(replay.status, 0) << replay.err;
-        EXPECT_EQ(recorded.read("last.png"), plain.read("last.png"));
-        EXPECT_EQ(replayed.read("last.png"), plain.read("last.png"));
+        // Compared whole: a picture's bytes say nothing when printed.
+        EXPECT_TRUE(recorded.read("last.png") == plain.read("last.png")) << "recorded";
+        EXPECT_TRUE(replayed.read("last.png") == plain.read("last.png")) << "replayed";
     }
 }
 
