@@ -6,6 +6,7 @@
 Checks, each against what the native program shows and writes for the same keys:
   title     the title menu's text rows, and the canvas equal to the game's picture
   battle    Ctrl held in a practice battle fires the lasers, and the keys stay with the game
+  taps      a Ctrl tap shorter than a frame fires; Ctrl held fires on through arrow taps
   settings  the settings screen's two answers reach setup.ini, which a reload keeps
   exit      the exit entry ends the run with status 0 and its farewell; restart() plays again
   options   options a page has no use for, and unknown ones, end the run with status 2
@@ -19,6 +20,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 import traceback
 import urllib.parse
 
@@ -145,6 +147,67 @@ def check_battle(page, reference):
     if after["state"] != "running":
         raise AssertionError("after Ctrl the game is %r: %s" % (after["state"], page.ended_report()))
     check_keys_kept(page, ["Control"])
+
+
+def wait_beams(page, accept, tries=100):
+    """Looks at the picture until its beam columns are accepted; returns the last seen."""
+    seen = []
+    for _ in range(tries):
+        seen = pictures.beam_columns(page.picture())
+        if accept(seen):
+            break
+    return seen
+
+
+def check_taps(page, reference):
+    page.start("?arg=--battle&arg=1")
+    page.wait_text(
+        lambda t: all(label in t for label in ("Вы:", "Враг:", "Лазер:")),
+        "the practice battle's status panel (Вы:, Враг:, Лазер:)",
+        timeout=60,
+    )
+    # A tap while the battle is paused, where nothing reads Ctrl, is gone when it goes on.
+    keys.press(page.browser, "P")
+    keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
+    keys.key_up(page.browser, "Ctrl")
+    time.sleep(0.3)
+    keys.press(page.browser, "P")
+    seen = wait_beams(page, bool, tries=30)
+    if seen:
+        raise AssertionError("a Ctrl tap made during the pause fired after it: %s" % seen)
+
+    # Down and up at once, far inside one frame.
+    keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
+    keys.key_up(page.browser, "Ctrl")
+    seen = wait_beams(page, lambda b: b == reference.beams_firing)
+    if seen != reference.beams_firing:
+        raise AssertionError(
+            "a Ctrl tap raised no beams in columns %s; last seen: %s"
+            % (reference.beams_firing, seen or "none")
+        )
+    seen = wait_beams(page, lambda b: not b, tries=400)
+    if seen:
+        raise AssertionError("the tapped beam never ended: %s" % seen)
+
+    # Ctrl held, Right and Down tapped: the ship steps aside and goes on firing from there.
+    keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
+    try:
+        seen = wait_beams(page, lambda b: b == reference.beams_firing)
+        if seen != reference.beams_firing:
+            raise AssertionError("with Ctrl held no beams rose in columns %s; last seen: %s"
+                                 % (reference.beams_firing, seen or "none"))
+        for arrow in ("Right", "Down"):
+            keys.key_down(page.browser, arrow, modifiers=keys.CTRL)
+            keys.key_up(page.browser, arrow, modifiers=keys.CTRL)
+        seen = wait_beams(page, lambda b: b and b != reference.beams_firing, tries=400)
+        if not seen or seen == reference.beams_firing:
+            raise AssertionError(
+                "after the Right and Down taps, Ctrl still held, no beams rose beside %s; "
+                "last seen: %s" % (reference.beams_firing, seen or "none")
+            )
+    finally:
+        keys.key_up(page.browser, "Ctrl")
+    check_keys_kept(page, ["Control", "ArrowRight", "ArrowDown"])
 
 
 def check_keys_kept(page, pressed):
@@ -280,6 +343,7 @@ def cp866(data):
 CHECKS = [
     ("title", check_title),
     ("battle", check_battle),
+    ("taps", check_taps),
     ("settings", check_settings),
     ("exit", check_exit),
     ("options", check_options),
