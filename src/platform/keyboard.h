@@ -32,6 +32,8 @@ class Keyboard {
     // puts into the buffer: "" for none, one CP866 character, or "\0" + scan code.
     void press(std::uint8_t scanCode, std::string_view typed);
     void release(std::uint8_t scanCode);
+    // Lets go of every held key, for a host that lost the keyboard without its releases.
+    void releaseAll() { latch_.releaseAll(); }
     // A typed character that comes without a key event of its own (host text input).
     void type(char cp866);
     void typeExtended(std::uint8_t scanCode);

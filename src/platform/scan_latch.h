@@ -26,6 +26,9 @@ class ScanLatch {
     // but, unlike a fresh press, is not held back for the game.
     void press(std::uint8_t makeCode);
     void release(std::uint8_t makeCode);
+    // The host lost the keyboard (its window lost the focus) and will not tell of the
+    // releases: every held key is let go, or one held then would stay held for good.
+    void releaseAll();
     // Shows `value` as it is and forgets held keys and waiting values: a journal's latch.
     void set(std::uint8_t value);
 

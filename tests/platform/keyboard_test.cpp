@@ -10,7 +10,8 @@ namespace {
 
 // One case is a line of steps: "+29" presses scan code 29, "-29" releases it, "t0.05" tells
 // the host's time, "?29" is the game's read and expects 29, "=29" looks without reading,
-// "s157" sets a journal's value, "k" types a character without a key event.
+// "s157" sets a journal's value, "k" types a character without a key event, "x" lets go of
+// every key (the host lost the keyboard).
 struct LatchCase {
     const char* what;
     const char* steps;
@@ -28,6 +29,8 @@ const LatchCase kLatchCases[] = {
     {"the most recent key still held wins", "+77 ?77 +29 ?29 +75 ?75 -75 ?29 -29 ?77 -77 ?205"},
     {"letting go of an older key keeps the newer one", "+77 ?77 +29 ?29 -77 ?29 -29 ?157"},
     {"a release of a key never seen pressed", "-29 ?157 +77 ?77 -29 ?77"},
+    {"a host that lost the keyboard lets go of every key",
+     "+29 ?29 +77 ?77 x ?205 +75 -75 ?75 ?203"},
     // A tap shorter than a frame is read once.
     {"a tap inside one frame", "+29 -29 ?29 ?157"},
     {"two taps inside one frame are read in two frames", "+29 -29 +29 -29 ?29 ?29 ?157"},
@@ -82,6 +85,9 @@ void play(Keyboard& kb, std::string_view steps) {
                 break;
             case 'k':
                 kb.type('a');
+                break;
+            case 'x':
+                kb.releaseAll();
                 break;
             default:
                 FAIL() << "unknown step";

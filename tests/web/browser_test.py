@@ -209,6 +209,21 @@ def check_taps(page, reference):
         keys.key_up(page.browser, "Ctrl")
     check_keys_kept(page, ["Control", "ArrowRight", "ArrowDown"])
 
+    # Ctrl held as the canvas loses the focus: its release goes elsewhere, the fire stops.
+    wait_beams(page, lambda b: not b, tries=400)
+    keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
+    try:
+        if not wait_beams(page, bool):
+            raise AssertionError("with Ctrl held again no beams rose")
+        page.browser.evaluate("document.getElementById('screen').blur()")
+        page.browser.evaluate("document.getElementById('screen').focus()")
+        wait_beams(page, lambda b: not b, tries=400)
+        seen = wait_beams(page, bool, tries=60)
+        if seen:
+            raise AssertionError("Ctrl went on firing after the page lost the focus: %s" % seen)
+    finally:
+        keys.key_up(page.browser, "Ctrl")
+
 
 def check_keys_kept(page, pressed):
     """The keys `pressed` reached the page, and every key the game uses with its default
