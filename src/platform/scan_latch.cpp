@@ -31,6 +31,10 @@ void ScanLatch::release(std::uint8_t makeCode) {
     }
 }
 
+void ScanLatch::releaseAll() {
+    while (heldCount_ > 0) release(held_[0]);
+}
+
 void ScanLatch::set(std::uint8_t value) {
     heldCount_ = 0;
     waitingCount_ = 0;

@@ -36,7 +36,7 @@ enum KeyFlag { kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
 
 // One piece of input for the game, taken at its next turn.
 struct Input {
-    enum Kind : std::uint8_t { Press, Release, Type, Move, Buttons } kind;
+    enum Kind : std::uint8_t { Press, Release, ReleaseAll, Type, Move, Buttons } kind;
     std::uint8_t scanCode = 0;
     std::string typed;
     int dx = 0, dy = 0;
@@ -93,6 +93,7 @@ class PageBackend final : public Backend {
     // From the page's events.
     bool key(bool down, int flags);
     void mouse(int dx, int dy, int buttons);
+    void blurred() { inputs_.push_back({Input::ReleaseAll, 0, {}}); }
     void pointerLocked(bool locked) {
         if (!locked) releaseButtons();
     }
@@ -215,6 +216,9 @@ void PageBackend::take(HostView& view) {
             case Input::Release:
                 view.keyboard.release(in.scanCode);
                 break;
+            case Input::ReleaseAll:
+                view.keyboard.releaseAll();
+                break;
             case Input::Type:
                 view.keyboard.type(in.typed[0]);
                 break;
@@ -314,6 +318,9 @@ EMSCRIPTEN_KEEPALIVE int korv_web_key(int down, int flags) {
 }
 EMSCRIPTEN_KEEPALIVE void korv_web_mouse(int dx, int dy, int buttons) {
     if (korv::active) korv::active->mouse(dx, dy, buttons);
+}
+EMSCRIPTEN_KEEPALIVE void korv_web_blur() {
+    if (korv::active) korv::active->blurred();
 }
 EMSCRIPTEN_KEEPALIVE void korv_web_pointer_locked(int locked) {
     if (korv::active) korv::active->pointerLocked(locked != 0);
