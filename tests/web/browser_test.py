@@ -6,7 +6,8 @@
 Checks, each against what the native program shows and writes for the same keys:
   title     the title menu's text rows, and the canvas equal to the game's picture
   battle    Ctrl held in a practice battle fires the lasers, and the keys stay with the game
-  taps      a Ctrl tap shorter than a frame fires; Ctrl held fires on through arrow taps
+  taps      a Ctrl tap shorter than a frame fires; Ctrl held fires on through an arrow tap,
+            but not after the page lost the focus; a tap during a pause is gone after it
   settings  the settings screen's two answers reach setup.ini, which a reload keeps
   exit      the exit entry ends the run with status 0 and its farewell; restart() plays again
   options   options a page has no use for, and unknown ones, end the run with status 2
@@ -189,25 +190,27 @@ def check_taps(page, reference):
     if seen:
         raise AssertionError("the tapped beam never ended: %s" % seen)
 
-    # Ctrl held, Right and Down tapped: the ship steps aside and goes on firing from there.
+    # Ctrl held, Left tapped: the ship flies the two steps to its left bound, whatever the
+    # page's pace, and goes on firing from there.
     keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
     try:
         seen = wait_beams(page, lambda b: b == reference.beams_firing)
         if seen != reference.beams_firing:
             raise AssertionError("with Ctrl held no beams rose in columns %s; last seen: %s"
                                  % (reference.beams_firing, seen or "none"))
-        for arrow in ("Right", "Down"):
-            keys.key_down(page.browser, arrow, modifiers=keys.CTRL)
-            keys.key_up(page.browser, arrow, modifiers=keys.CTRL)
-        seen = wait_beams(page, lambda b: b and b != reference.beams_firing, tries=400)
-        if not seen or seen == reference.beams_firing:
+        keys.key_down(page.browser, "Left", modifiers=keys.CTRL)
+        keys.key_up(page.browser, "Left", modifiers=keys.CTRL)
+        # From x 122 instead of 130.
+        moved = [x - 8 for x in reference.beams_firing]
+        seen = wait_beams(page, lambda b: b == moved, tries=400)
+        if seen != moved:
             raise AssertionError(
-                "after the Right and Down taps, Ctrl still held, no beams rose beside %s; "
-                "last seen: %s" % (reference.beams_firing, seen or "none")
+                "after a Left tap, Ctrl still held, no beams rose in columns %s; last seen: %s"
+                % (moved, seen or "none")
             )
     finally:
         keys.key_up(page.browser, "Ctrl")
-    check_keys_kept(page, ["Control", "ArrowRight", "ArrowDown"])
+    check_keys_kept(page, ["Control", "ArrowLeft"])
 
     # Ctrl held as the canvas loses the focus: its release goes elsewhere, the fire stops.
     wait_beams(page, lambda b: not b, tries=400)

@@ -127,7 +127,7 @@ class SdlBackend final : public Backend, private DrawWatch {
 
 void SdlBackend::turn(HostView& view, bool idle) {
     const Clock::time_point now = Clock::now();
-    view.keyboard.advanceTime(clock_.secondsSinceMidnight());
+    if (view.keyboard.needsTime()) view.keyboard.advanceTime(clock_.secondsSinceMidnight());
     bool input = false;
     if (idle || now - lastPump_ >= kPumpInterval) {
         lastPump_ = now;

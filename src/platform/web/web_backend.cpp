@@ -145,7 +145,8 @@ void PageBackend::turn(HostView& view, bool idle) {
     if (idle == busy_ || turnCount == busySinceTurn_ + kTurnsBeforeTiming) noteBusyStretch(idle);
     screen_ = &view.screen;
     text_ = &view.text;
-    // The page's clock is a call out of the game's code: looked at only while a tap waits.
+    // The page's clock is a call out of the game's code: looked at, as in every backend,
+    // only while a tap waits.
     if (view.keyboard.needsTime()) view.keyboard.advanceTime(secondsSinceMidnight());
     if (!inputs_.empty()) take(view);
     // The picture is shown by the next animation frame, at most one present per frame.
