@@ -38,6 +38,9 @@ const LatchCase kLatchCases[] = {
     {"a press waits behind an unread one", "+29 +77 ?29 ?77 -77 ?29"},
     {"a repeat does not hold back the release", "+29 ?29 +29 -29 ?157"},
     {"repeats of an unread press do not pile up", "+29 +29 +29 +29 -29 ?29 ?157"},
+    {"releases in a row behind an unread press leave room for the taps after them",
+     "+2 ?2 +3 ?3 +4 ?4 +5 ?5 +6 ?6 +7 ?7 +8 ?8 +9 ?9 +16 -16 -9 -8 -7 -6 -5 -4 -3 -2 +29 -29 ?16 "
+     "?29 ?157"},
     {"taps past what one frame holds still end on the last key's release",
      "+2 -2 +3 -3 +4 -4 +5 -5 +6 -6 +16 -16 ?2 ?3 ?4 ?5 ?144 ?144"},
     // Unread, a press stays one timer step (1/18.2 s), counted from the first look at the
