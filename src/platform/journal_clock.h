@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/keyboard.h"
 #include "platform/mouse.h"
 
 namespace korv {
@@ -21,14 +20,6 @@ inline std::int64_t timerTick(double secondsSinceMidnight) {
 // A time inside the step, which the services cut back to the step itself.
 inline double tickSeconds(std::int64_t tick) {
     return (static_cast<double>(tick) + 0.5) / kJournalTicksPerSecond;
-}
-
-// Sets the game's scan code latch to `latch` as a key event would.
-inline void applyLatch(Keyboard& keyboard, std::uint8_t latch) {
-    if (latch & scan::kReleased)
-        keyboard.release(latch & 0x7F);
-    else
-        keyboard.press(latch, "");
 }
 
 // Puts the game's mouse at a recorded state.

@@ -3,7 +3,7 @@
 namespace korv {
 
 void Keyboard::press(std::uint8_t scanCode, std::string_view typed) {
-    latch_ = scanCode & 0x7F;
+    latch_.press(scanCode);
     activity_ = true;
     if (typed.size() >= 2 && typed[0] == '\0')
         push('\0', typed[1], true);
@@ -12,8 +12,24 @@ void Keyboard::press(std::uint8_t scanCode, std::string_view typed) {
 }
 
 void Keyboard::release(std::uint8_t scanCode) {
-    latch_ = (scanCode & 0x7F) | scan::kReleased;
+    latch_.release(scanCode);
     activity_ = true;
+}
+
+void Keyboard::setLatch(std::uint8_t value) {
+    latch_.set(value);
+    activity_ = true;
+}
+
+std::uint8_t Keyboard::readScanCode() {
+    latchRead_ = true;
+    return latch_.read();
+}
+
+bool Keyboard::takeLatchRead() {
+    const bool was = latchRead_;
+    latchRead_ = false;
+    return was;
 }
 
 void Keyboard::type(char cp866) {

@@ -86,6 +86,8 @@ double RecordingBackend::secondsSinceMidnight() {
 void RecordingBackend::turn(HostView& view, bool idle) {
     ++turns_;
     screen_ = &view.screen;
+    // A press the game has read since the last turn no longer holds back what came after it.
+    if (view.keyboard.takeLatchRead()) keys_.readScanCode();
     const MouseState before = view.mouse.read();
     HostView recorded{view.screen, view.text, keys_, view.mouse};
     try {
@@ -134,11 +136,11 @@ void RecordingBackend::forward(HostView& view, const MouseState& before) {
             write({turns_, 'k', static_cast<std::uint8_t>(key[0])});
         }
     }
-    // Only the latch's value between turns reaches the game: a press and release within one
-    // turn leave just the release.
+    // Only the latch's value between turns reaches the game, as the recorder's keyboard has
+    // worked it out from the host's key events and the game's reads.
     if (keys_.scanCode() != latch_) {
         latch_ = keys_.scanCode();
-        applyLatch(view.keyboard, latch_);
+        view.keyboard.setLatch(latch_);
         write({turns_, 's', latch_});
     }
     if (moved) write({turns_, 'm', after.buttons, after.x, after.y});

@@ -57,7 +57,7 @@ void ReplayBackend::apply(const JournalEvent& e, HostView& view) {
             view.keyboard.typeExtended(static_cast<std::uint8_t>(e.value));
             break;
         case 's':
-            applyLatch(view.keyboard, static_cast<std::uint8_t>(e.value));
+            view.keyboard.setLatch(static_cast<std::uint8_t>(e.value));
             break;
         case 'm':
             applyMouse(view.mouse, static_cast<int>(e.value), e.x, e.y);

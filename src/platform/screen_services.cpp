@@ -72,7 +72,7 @@ std::string ScreenServices::readKey() {
 
 std::uint8_t ScreenServices::scanCode() {
     poll();
-    return keyboard_.scanCode();
+    return keyboard_.readScanCode();
 }
 
 void ScreenServices::pause(double seconds) {

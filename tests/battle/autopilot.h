@@ -28,9 +28,20 @@ class Autopilot : public InputSource {
 
     long turns() const { return turns_; }
 
+    // Lets go of the key held, as at the end of a battle.
+    void letGo(Keyboard& keys) {
+        if (held_ != 0) keys.release(held_);
+        held_ = 0;
+    }
+
   private:
+    // One key at a time, the one before let go first: the latch falls back to a key still
+    // held, so a pilot that never let go would leave them all held.
     void press(Keyboard& keys, std::uint8_t scan) {
-        if (keys.scanCode() != scan) keys.press(scan, "");
+        if (keys.scanCode() == scan) return;
+        if (held_ != scan) letGo(keys);
+        keys.press(scan, "");
+        held_ = scan;
     }
 
     void steerAndFire(Keyboard& keys) {
@@ -79,6 +90,7 @@ class Autopilot : public InputSource {
     const Game& game_;
     long maxTurns_;
     long turns_ = 0;
+    std::uint8_t held_ = 0;
 };
 
 }  // namespace korv::test

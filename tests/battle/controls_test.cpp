@@ -177,14 +177,6 @@ TEST_F(Controls, DuelCountersOfTheFirstPlayersWeapons) {
     EXPECT_EQ(b.rocketTimer, 26);
 }
 
-TEST_F(Controls, ACtrlPressReleasedBeforeTheFrameSamplesIsNeverSeen) {
-    start(1);
-    hold(scan::kCtrl);
-    release(scan::kCtrl);
-    frame();
-    EXPECT_EQ(b.laserTimer, -1);
-}
-
 TEST_F(Controls, RocketWaitsForItsBlastToEnd) {
     start(1);
     b.selectedWeapon = 3;

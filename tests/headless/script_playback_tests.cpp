@@ -49,7 +49,7 @@ TEST_F(Playback, AKeyPressAndItsReleaseTakeTurnsOfTheirOwn) {
     std::vector<int> latch;
     for (int i = 0; i < 4; ++i) {
         turn();
-        latch.push_back(keyboard_.scanCode());
+        latch.push_back(keyboard_.readScanCode());  // read as a battle frame does
     }
     EXPECT_EQ(latch, (std::vector<int>{28, 28 + 128, 28, 28 + 128}));
     EXPECT_EQ(keyboard_.readKey(), "\r");

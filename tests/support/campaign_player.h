@@ -145,7 +145,7 @@ class CampaignPlayer : public InputSource {
             KeySteps::shows(view.text, {3, 3, std::string(kNoHull)}) || page) {
             flying_ = false;
             // Let go of the controls, or the next battle starts with them held.
-            view.keyboard.release(view.keyboard.scanCode() & 0x7F);
+            pilot_.letGo(view.keyboard);
             return advance();
         }
         pilot_.deliver(0, view);

@@ -9,6 +9,8 @@ Checks, each against what the native program shows and writes for the same keys:
               nothing outside the viewport, at four viewports and in five states of the page
   battle      at 1920x1080, Ctrl held in a practice battle fires the lasers with no click
               first, and the keys stay with the game
+  taps        a Ctrl tap shorter than a frame fires; Ctrl held fires on through an arrow tap,
+              but not after the page lost the focus; a tap during a pause is gone after it
   settings    at 1366x768, the settings screen's two answers reach setup.ini, which a reload
               keeps
   fullscreen  Alt+Enter toggles fullscreen, and the game keeps the keys after it
@@ -26,6 +28,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 import traceback
 import urllib.parse
 
@@ -237,6 +240,84 @@ def check_battle(page, reference):
     check_keys_kept(page, ["Control"])
 
 
+def wait_beams(page, accept, tries=100):
+    """Looks at the picture until its beam columns are accepted; returns the last seen."""
+    seen = []
+    for _ in range(tries):
+        seen = pictures.beam_columns(page.picture())
+        if accept(seen):
+            break
+    return seen
+
+
+def check_taps(page, reference):
+    page.start("?arg=--battle&arg=1")
+    page.wait_text(
+        lambda t: all(label in t for label in ("Вы:", "Враг:", "Лазер:")),
+        "the practice battle's status panel (Вы:, Враг:, Лазер:)",
+        timeout=60,
+    )
+    # A tap while the battle is paused, where nothing reads Ctrl, is gone when it goes on.
+    keys.press(page.browser, "P")
+    keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
+    keys.key_up(page.browser, "Ctrl")
+    time.sleep(0.3)
+    keys.press(page.browser, "P")
+    seen = wait_beams(page, bool, tries=30)
+    if seen:
+        raise AssertionError("a Ctrl tap made during the pause fired after it: %s" % seen)
+
+    # Down and up at once, far inside one frame.
+    keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
+    keys.key_up(page.browser, "Ctrl")
+    seen = wait_beams(page, lambda b: b == reference.beams_firing)
+    if seen != reference.beams_firing:
+        raise AssertionError(
+            "a Ctrl tap raised no beams in columns %s; last seen: %s"
+            % (reference.beams_firing, seen or "none")
+        )
+    seen = wait_beams(page, lambda b: not b, tries=400)
+    if seen:
+        raise AssertionError("the tapped beam never ended: %s" % seen)
+
+    # Ctrl held, Left tapped: the ship flies the two steps to its left bound, whatever the
+    # page's pace, and goes on firing from there.
+    keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
+    try:
+        seen = wait_beams(page, lambda b: b == reference.beams_firing)
+        if seen != reference.beams_firing:
+            raise AssertionError("with Ctrl held no beams rose in columns %s; last seen: %s"
+                                 % (reference.beams_firing, seen or "none"))
+        keys.key_down(page.browser, "Left", modifiers=keys.CTRL)
+        keys.key_up(page.browser, "Left", modifiers=keys.CTRL)
+        # From x 122 instead of 130.
+        moved = [x - 8 for x in reference.beams_firing]
+        seen = wait_beams(page, lambda b: b == moved, tries=400)
+        if seen != moved:
+            raise AssertionError(
+                "after a Left tap, Ctrl still held, no beams rose in columns %s; last seen: %s"
+                % (moved, seen or "none")
+            )
+    finally:
+        keys.key_up(page.browser, "Ctrl")
+    check_keys_kept(page, ["Control", "ArrowLeft"])
+
+    # Ctrl held as the canvas loses the focus: its release goes elsewhere, the fire stops.
+    wait_beams(page, lambda b: not b, tries=400)
+    keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
+    try:
+        if not wait_beams(page, bool):
+            raise AssertionError("with Ctrl held again no beams rose")
+        page.browser.evaluate("document.getElementById('screen').blur()")
+        page.browser.evaluate("document.getElementById('screen').focus()")
+        wait_beams(page, lambda b: not b, tries=400)
+        seen = wait_beams(page, bool, tries=60)
+        if seen:
+            raise AssertionError("Ctrl went on firing after the page lost the focus: %s" % seen)
+    finally:
+        keys.key_up(page.browser, "Ctrl")
+
+
 def check_keys_kept(page, pressed):
     """The keys `pressed` reached the page, and every key the game uses with its default
     action prevented."""
@@ -423,6 +504,7 @@ CHECKS = [
     ("title", check_title),
     ("layout", check_layout),
     ("battle", check_battle),
+    ("taps", check_taps),
     ("settings", check_settings),
     ("fullscreen", check_fullscreen),
     ("exit", check_exit),

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fatal_error.h"
@@ -95,15 +97,15 @@ TEST_F(WindowBackend, KeyEventsReachTheLatchAndTheTypedBuffer) {
     const Step steps[] = {
         {SDL_KEYDOWN, SDL_SCANCODE_UP, KMOD_NONE, false, 72, "\0\x48"s},
         {SDL_KEYUP, SDL_SCANCODE_UP, KMOD_NONE, false, 72 + 128, ""},
+        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, KMOD_RCTRL, false, 29, ""},
+        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, KMOD_RCTRL, true, 29, ""},  // a repeat is a press
+        {SDL_KEYUP, SDL_SCANCODE_RCTRL, KMOD_NONE, false, 29 + 128, ""},
         {SDL_KEYDOWN, SDL_SCANCODE_KP_6, KMOD_NONE, false, 77, "\0\x4d"s},  // no Num Lock
         {SDL_KEYDOWN, SDL_SCANCODE_KP_6, KMOD_NUM, false, 77, ""},  // the digit comes as text
         {SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE, false, 28, "\r"},
         {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, KMOD_NONE, false, 1, "\x1b"},
         {SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, KMOD_NONE, false, 14, "\b"},
         {SDL_KEYDOWN, SDL_SCANCODE_TAB, KMOD_NONE, false, 15, "\t"},
-        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, KMOD_RCTRL, false, 29, ""},
-        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, KMOD_RCTRL, true, 29, ""},  // a repeat is a press
-        {SDL_KEYUP, SDL_SCANCODE_RCTRL, KMOD_NONE, false, 29 + 128, ""},
         {SDL_KEYDOWN, SDL_SCANCODE_P, KMOD_LCTRL, false, 25, "\x10"},  // Ctrl+P types 16
         {SDL_KEYDOWN, SDL_SCANCODE_SPACE, KMOD_NONE, false, 57, ""},   // text input types it
         {SDL_KEYDOWN, SDL_SCANCODE_F1, KMOD_NONE, false, 59, "\0\x3b"s},
@@ -111,10 +113,29 @@ TEST_F(WindowBackend, KeyEventsReachTheLatchAndTheTypedBuffer) {
     for (const Step& s : steps) {
         pushKey(s.type, s.code, s.mod, s.repeat);
         turn();
-        EXPECT_EQ(keyboard_.scanCode(), s.latch) << SDL_GetScancodeName(s.code);
+        // Read as a battle frame does; the keys from Keypad 6 on stay held.
+        EXPECT_EQ(keyboard_.readScanCode(), s.latch) << SDL_GetScancodeName(s.code);
         EXPECT_EQ(keyboard_.readKey(), s.typed) << SDL_GetScancodeName(s.code);
         EXPECT_EQ(keyboard_.readKey(), "");
     }
+}
+
+// A tap between two turns reaches the game's next read; unread, it is gone once a timer step
+// of the host's clock has passed.
+TEST_F(WindowBackend, ATapWaitsForTheGamesReadForOneTimerStepAtMost) {
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+    pushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+    turn();
+    EXPECT_EQ(keyboard_.readScanCode(), 29);
+    EXPECT_EQ(keyboard_.readScanCode(), 29 + 128);
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+    pushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+    turn();
+    turn();  // the step starts at the first look at the clock after the tap
+    EXPECT_EQ(keyboard_.scanCode(), 29);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    turn();
+    EXPECT_EQ(keyboard_.scanCode(), 29 + 128);
 }
 
 TEST_F(WindowBackend, TextInputArrivesAsCodePage866) {

@@ -10,6 +10,7 @@ double HeadlessBackend::secondsSinceMidnight() {
 
 void HeadlessBackend::turn(HostView& view, bool) {
     ++turns_;
+    if (view.keyboard.needsTime()) view.keyboard.advanceTime(secondsSinceMidnight());
     if (input_) input_->deliver(now(), view);
 }
 

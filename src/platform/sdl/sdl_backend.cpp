@@ -156,6 +156,7 @@ class SdlBackend final : public Backend, private DrawWatch {
 
 void SdlBackend::turn(HostView& view, bool idle) {
     const Clock::time_point now = Clock::now();
+    if (view.keyboard.needsTime()) view.keyboard.advanceTime(clock_.secondsSinceMidnight());
     bool input = false;
     if (idle || now - lastPump_ >= kPumpInterval) {
         lastPump_ = now;

@@ -47,6 +47,11 @@ EM_JS(void, korv_js_listen, (), {
     };
     canvas.addEventListener('keydown', onKey);
     canvas.addEventListener('keyup', onKey);
+    // The keys held then go up elsewhere, unseen by the game.
+    canvas.addEventListener('blur', function() {
+        _korv_web_blur();
+        wake();
+    });
     var buttonsOf = function(e) {
         return (e.buttons & 1 ? 1 : 0) | (e.buttons & 2 ? 2 : 0);
     };

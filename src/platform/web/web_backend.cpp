@@ -38,7 +38,7 @@ enum KeyAnswer { kPreventDefault = 1, kToggleFullscreen = 2 };
 
 // One piece of input for the game, taken at its next turn.
 struct Input {
-    enum Kind : std::uint8_t { Press, Release, Type, Move, Buttons } kind;
+    enum Kind : std::uint8_t { Press, Release, ReleaseAll, Type, Move, Buttons } kind;
     std::uint8_t scanCode = 0;
     std::string typed;
     int dx = 0, dy = 0;
@@ -95,6 +95,7 @@ class PageBackend final : public Backend {
     // From the page's events.
     int key(bool down, int flags);
     void mouse(int dx, int dy, int buttons);
+    void blurred() { inputs_.push_back({Input::ReleaseAll, 0, {}}); }
     void pointerLocked(bool locked) {
         if (!locked) releaseButtons();
     }
@@ -146,6 +147,9 @@ void PageBackend::turn(HostView& view, bool idle) {
     if (idle == busy_ || turnCount == busySinceTurn_ + kTurnsBeforeTiming) noteBusyStretch(idle);
     screen_ = &view.screen;
     text_ = &view.text;
+    // The page's clock is a call out of the game's code: looked at, as in every backend,
+    // only while a tap waits.
+    if (view.keyboard.needsTime()) view.keyboard.advanceTime(secondsSinceMidnight());
     if (!inputs_.empty()) take(view);
     // The picture is shown by the next animation frame, at most one present per frame.
     if (!frameAsked_ && view.screen.generation != presentedGeneration_) {
@@ -214,6 +218,9 @@ void PageBackend::take(HostView& view) {
                 break;
             case Input::Release:
                 view.keyboard.release(in.scanCode);
+                break;
+            case Input::ReleaseAll:
+                view.keyboard.releaseAll();
                 break;
             case Input::Type:
                 view.keyboard.type(in.typed[0]);
@@ -316,6 +323,9 @@ EMSCRIPTEN_KEEPALIVE int korv_web_key(int down, int flags) {
 }
 EMSCRIPTEN_KEEPALIVE void korv_web_mouse(int dx, int dy, int buttons) {
     if (korv::active) korv::active->mouse(dx, dy, buttons);
+}
+EMSCRIPTEN_KEEPALIVE void korv_web_blur() {
+    if (korv::active) korv::active->blurred();
 }
 EMSCRIPTEN_KEEPALIVE void korv_web_pointer_locked(int locked) {
     if (korv::active) korv::active->pointerLocked(locked != 0);
