@@ -3,9 +3,12 @@
 // run ended into an exit status.
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -149,6 +152,19 @@ double clockSeconds(std::string_view value) {
     return s;
 }
 
+// A --dir that is there but cannot be reached says so, not that it is missing.
+void checkDirectory(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw BadOptions{"--dir: no such directory: " + dir.string()};
+        throw BadOptions{"--dir: cannot reach " + dir.string() + ": " + std::strerror(errno)};
+    }
+    if (!S_ISDIR(st.st_mode)) throw BadOptions{"--dir: not a directory: " + dir.string()};
+    if (::access(dir.c_str(), X_OK) != 0)
+        throw BadOptions{"--dir: cannot enter " + dir.string() + ": " + std::strerror(errno)};
+}
+
 Options parseOptions(int argc, char** argv) {
     Options o;
     std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -216,11 +232,7 @@ Options parseOptions(int argc, char** argv) {
         throw BadOptions{
             "--replay takes its input, clock and start from the journal; it does not go with "
             "--record, --script, --battle or --clock"};
-    if (o.dir) {
-        std::error_code ec;
-        if (!fs::is_directory(*o.dir, ec))
-            throw BadOptions{"--dir: no such directory: " + o.dir->string()};
-    }
+    if (o.dir) checkDirectory(*o.dir);
     return o;
 }
 
@@ -390,6 +402,11 @@ int run(const Options& o, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef __EMSCRIPTEN__
+    // A file-size limit then fails the write that reaches it, which says so like a full disk,
+    // instead of ending the program without a word; a page has no such limits.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     Options options;
     try {
         options = parseOptions(argc, argv);

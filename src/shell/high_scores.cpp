@@ -1,5 +1,7 @@
 #include "shell/high_scores.h"
 
+#include <algorithm>
+
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
 #include "platform/number_text.h"
@@ -71,14 +73,13 @@ ScoreLine readScoreLine(std::string_view line) {
 }
 
 void appendHighScore(Game& game) {
-    FileChannels& files = game.screen.files();
     const int length = static_cast<int>(game.playerName.size());
-    files.open(kChannel, kHighScoreFileName, FileMode::Append);
-    files.write(kChannel, game.playerName, false);
-    files.write(kChannel, ":  ", false);
-    files.writeBlanks(kChannel, kLongestName - length);  // none for a longer name
-    files.writeNumber(kChannel, game.pilot.points, true);
-    files.close(kChannel);
+    std::string line = game.playerName + ":  ";
+    line.append(static_cast<std::size_t>(std::max(kLongestName - length, 0)), ' ');
+    line += formatNumber(game.pilot.points) + "\r\n";
+    // Whole or not at all: a line without its end would glue the next record to it.
+    if (const auto failure = game.screen.files().appendWhole(kHighScoreFileName, line))
+        throw FatalError(*failure);
 }
 
 Screen showHighScores(Game& game) {

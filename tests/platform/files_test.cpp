@@ -16,6 +16,7 @@
 
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
+#include "support/file_size_limit.h"
 
 namespace korv {
 namespace {
@@ -214,21 +215,28 @@ TEST_F(FilesTest, FailuresNameTheFileAndTheOperation) {
     EXPECT_EQ(contents("short"), "ab");  // nothing damaged on the way
 }
 
-// A directory in a file's place opens for input but every read of it fails: that must read
-// as a read error naming the file, not as the end of the file.
+// A file whose every read fails (the kernel's view of this process's memory, which holds
+// nothing at address 0, a regular file to stat) must read as a read error naming the file,
+// not as the end of the file.
 TEST_F(FilesTest, AReadErrorIsNotTheEndOfTheFile) {
-    std::filesystem::create_directory(dir / "td.dat");
+    if (!std::filesystem::is_regular_file("/proc/self/mem"))
+        GTEST_SKIP() << "no /proc/self/mem here";
     const std::function<void(FileChannels&)> reads[] = {
         [](FileChannels& f) { f.readLine(1); },
         [](FileChannels& f) { f.eof(1); },
         [](FileChannels& f) { f.readBytes(1, 4); },
     };
     for (const auto& read : reads) {
-        FileChannels files(dir);
-        files.open(1, "td.dat", FileMode::Input);
-        const std::string message = failure([&] { read(files); });
-        EXPECT_NE(message.find("file \"td.dat\": read"), std::string::npos) << message;
-        EXPECT_NE(message.find(std::strerror(EISDIR)), std::string::npos) << message;
+        FileChannels files("/proc/self");
+        files.open(1, "mem", FileMode::Input);
+        std::string message = "(no error)";
+        try {
+            read(files);
+        } catch (const FatalError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find("file \"mem\": read"), std::string::npos) << message;
+        EXPECT_NE(message.find(std::strerror(EIO)), std::string::npos) << message;
     }
 }
 
@@ -246,18 +254,21 @@ TEST_F(FilesTest, ClosingTwiceAndDeletingAMissingFileAreHarmless) {
 namespace korv {
 namespace {
 
-// A full disk: the bytes stay in the buffer until the close, which must then not pass for
-// a saved file.
-TEST(FilesOnAFullDisk, LostWritesAreFailures) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    FileChannels files("/dev");
-    files.open(1, "full", FileMode::Output);
+// A full disk, here a file-size limit of 4 bytes: the bytes stay in the buffer until the
+// close, which must then not pass for a saved file.
+using FilesOnAFullDisk = FilesTest;
+
+TEST_F(FilesOnAFullDisk, LostWritesAreFailures) {
+    const test::FileSizeLimit limit(4);
+    FileChannels files(dir);
+    files.open(1, "9", FileMode::Output);
     files.write(1, "9 slot", true);
     try {
         files.close(1);
         FAIL() << "the close reported success";
     } catch (const FatalError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"full\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"9\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::strerror(EFBIG)), std::string::npos) << e.what();
     }
 }
 
