@@ -3,8 +3,6 @@
 // run ended into an exit status.
 
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -152,19 +150,6 @@ double clockSeconds(std::string_view value) {
     return s;
 }
 
-// A --dir that is there but cannot be reached says so, not that it is missing.
-void checkDirectory(const fs::path& dir) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            throw BadOptions{"--dir: no such directory: " + dir.string()};
-        throw BadOptions{"--dir: cannot reach " + dir.string() + ": " + std::strerror(errno)};
-    }
-    if (!S_ISDIR(st.st_mode)) throw BadOptions{"--dir: not a directory: " + dir.string()};
-    if (::access(dir.c_str(), X_OK) != 0)
-        throw BadOptions{"--dir: cannot enter " + dir.string() + ": " + std::strerror(errno)};
-}
-
 Options parseOptions(int argc, char** argv) {
     Options o;
     std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -232,7 +217,8 @@ Options parseOptions(int argc, char** argv) {
         throw BadOptions{
             "--replay takes its input, clock and start from the journal; it does not go with "
             "--record, --script, --battle or --clock"};
-    if (o.dir) checkDirectory(*o.dir);
+    if (o.dir)
+        if (const auto problem = unusableDirectory(*o.dir)) throw BadOptions{"--dir: " + *problem};
     return o;
 }
 

@@ -358,6 +358,7 @@ std::optional<std::string> FileChannels::rewriteFile(std::string_view name,
     } else if (::fsync(fd) != 0) {
         operation = "flush to the disk", error = errno;
     }
+    if (!operation && whileRewriting_) whileRewriting_();
     // The rename comes before the close, which lets go of the lock that tells a starting
     // game's clean-up that this file is still being written.
     if (!operation && ::rename(temporary.c_str(), target.c_str()) != 0)

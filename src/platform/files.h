@@ -82,7 +82,10 @@ class FileChannels {
     // Test hook: whole-file rewrites write `bytes` bytes at most and then fail as on a full
     // disk; nothing (the default) lets them write everything.
     void failRewritesAfter(std::optional<std::size_t> bytes) { rewriteLimit_ = bytes; }
-    // The same for whole appends.
+    // Test hook: called by each whole-file rewrite once its temporary file is written, before
+    // the rename.
+    void whileRewriting(std::function<void()> hook) { whileRewriting_ = std::move(hook); }
+    // The same as failRewritesAfter for whole appends.
     void failAppendsAfter(std::optional<std::size_t> bytes) { appendLimit_ = bytes; }
 
     const std::filesystem::path& directory() const { return dir_; }
@@ -118,6 +121,7 @@ class FileChannels {
     std::map<int, Channel> channels_;
     std::optional<std::size_t> rewriteLimit_;
     std::optional<std::size_t> appendLimit_;
+    std::function<void()> whileRewriting_;
     ChangeListener changed_;
 };
 
