@@ -29,6 +29,8 @@ constexpr const char* kSaveIntoSlot3 =
 
 const std::string kSetupIni = std::string("Максимальное кол-во звезд:  750\r\nЗадержка:  1\r\n"_cp);
 
+const std::string kRecords = "Morvelant:  1212\r\nBrum:       1202\r\n";
+
 // A file-size limit stops the first write past it with an error the game reports, naming the
 // file, instead of the signal that would end the program without a word.
 TEST(FileFaults, AFileSizeLimitIsAWriteErrorWithItsMessage) {
@@ -69,9 +71,9 @@ TEST(FileFaults, StartUpRemovesTheTemporaryFilesOfKilledGames) {
 }
 
 // The game directory mounted read-only (in a mount namespace of the test's own, so nothing
-// outside it sees the mount): the game starts with its complete setup.ini, plays, and a save
-// fails with its message on the HQ while the game goes on. What the run writes of its own
-// (the last text, its output) goes to a directory beside it.
+// outside it sees the mount): the game starts with its complete setup.ini, shows the records,
+// plays, and a save fails with its message on the HQ while the game goes on. What the run
+// writes of its own (the texts, its output) goes to a directory beside it.
 TEST(FileFaults, AReadOnlyGameDirectoryPlaysAndOnlyASaveFails) {
     if (!haveCommand("unshare") || !haveCommand("mount")) GTEST_SKIP() << "no unshare here";
     if (std::system("unshare -m true >/dev/null 2>&1") != 0)
@@ -79,8 +81,11 @@ TEST(FileFaults, AReadOnlyGameDirectoryPlaysAndOnlyASaveFails) {
     GameDir dir;
     const std::filesystem::path out = makeScratchDirectory("korv_app_out");
     dir.write("setup.ini", kSetupIni);
+    dir.write("topscore.rec", kRecords);
     dir.write(".3.tmp4242-0", "left by a killed game: cannot be deleted here");
-    dir.write("script.txt", std::string(kToTheMenu) + kSaveIntoSlot3);
+    dir.write("script.txt", std::string(kToTheMenu) + "key Down 3\nkey Enter\nwait 1\ntext " +
+                                (out / "records.txt").string() + "\nkey Enter\nwait 1\n" +
+                                kSaveIntoSlot3);
     const std::string d = shellQuoted(dir.path().string());
     const std::string o = out.string();
     const std::string command =
@@ -94,13 +99,16 @@ TEST(FileFaults, AReadOnlyGameDirectoryPlaysAndOnlyASaveFails) {
     const int raw = std::system(command.c_str());
     const std::string err = readFile(out / "stderr.txt");
     const std::string last = readFile(out / "last.txt");
+    const std::string records = readFile(out / "records.txt");
     std::filesystem::remove_all(out);
     ASSERT_TRUE(WIFEXITED(raw)) << err;
     EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
     EXPECT_EQ(err, "");
+    EXPECT_NE(records.find("Brum:        1202"), std::string::npos) << records;
     EXPECT_NE(last.find("Ошибка записи: игра не сохранена"), std::string::npos) << last;
     EXPECT_NE(last.find("0 - Сохраниться"), std::string::npos) << last;
     EXPECT_EQ(dir.read("setup.ini"), kSetupIni);
+    EXPECT_EQ(dir.read("topscore.rec"), kRecords);
     EXPECT_FALSE(dir.exists("3"));
     EXPECT_TRUE(dir.exists(".3.tmp4242-0"));
 }
