@@ -303,6 +303,12 @@ std::optional<long> FileChannels::fileLength(std::string_view name) const {
     return static_cast<long>(size);
 }
 
+std::optional<long> FileChannels::ownFileLength(std::string_view name) const {
+    struct stat st {};
+    if (::stat(pathOf(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<long>(st.st_size);
+}
+
 void FileChannels::close(int number) {
     const auto it = channels_.find(number);
     if (it == channels_.end()) return;  // closing a closed channel changes nothing

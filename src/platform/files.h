@@ -53,6 +53,9 @@ class FileChannels {
     // The length of a named file (in the working directory, else in the content directory),
     // or nothing when it does not exist; creates nothing.
     std::optional<long> fileLength(std::string_view name) const;
+    // The length of `name` in the working directory alone when it is a regular file there
+    // (through a link), else nothing: what a file the game writes holds before it is opened.
+    std::optional<long> ownFileLength(std::string_view name) const;
     void close(int channel);
     void closeAll();
     void remove(std::string_view name);

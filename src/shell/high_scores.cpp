@@ -1,8 +1,6 @@
 #include "shell/high_scores.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
@@ -18,17 +16,12 @@ constexpr int kChannel = 1;
 constexpr std::size_t kNameField = 11;
 constexpr int kLongestName = 9;
 // A file this short cannot hold a record; it is started afresh with the two default lines.
-constexpr std::uintmax_t kShortestUsableFile = 4;
+constexpr long kShortestUsableFile = 4;
 
 // A file that holds records is only read, so the records of a game on a read-only medium
 // are shown; a missing or short one is made afresh.
 void ensureScoreFile(FileChannels& files) {
-    std::error_code ec;
-    const std::filesystem::path path = files.pathOf(kHighScoreFileName);
-    const auto length = std::filesystem::is_regular_file(path, ec)
-                            ? std::filesystem::file_size(path, ec)
-                            : std::uintmax_t{0};
-    if (!ec && length >= kShortestUsableFile) return;
+    if (files.ownFileLength(kHighScoreFileName).value_or(0) >= kShortestUsableFile) return;
     // Written whole and renamed over the short file, as every whole-file rewrite is.
     if (const auto failure =
             files.rewriteFile(kHighScoreFileName, "Morvelant:  1212\r\nBrum:       1202\r\n"))

@@ -1,9 +1,7 @@
 #include "shell/setup_file.h"
 
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
@@ -19,7 +17,7 @@ constexpr std::string_view kStarLabel = "Максимальное кол-во з
 constexpr std::string_view kSlowdownLabel = "Задержка: "_cp;               // 10 characters
 
 // Anything shorter cannot hold both lines, so it gets the defaults behind what it has.
-constexpr std::uintmax_t kShortestUsableFile = 6;
+constexpr long kShortestUsableFile = 6;
 
 // The text from 1-based `column` on, `count` characters at most; empty past the line's end.
 std::string_view columns(std::string_view line, std::size_t column,
@@ -31,12 +29,7 @@ std::string_view columns(std::string_view line, std::size_t column,
 // A complete file is only read, so a game on a read-only medium starts; only a missing or
 // short one is opened for writing, and gets both default lines whole or none of them.
 void ensureSetupFile(FileChannels& files) {
-    std::error_code ec;
-    const std::filesystem::path path = files.pathOf(kSetupFileName);
-    const auto size = std::filesystem::is_regular_file(path, ec)
-                          ? std::filesystem::file_size(path, ec)
-                          : std::uintmax_t{0};
-    if (!ec && size >= kShortestUsableFile) return;
+    if (files.ownFileLength(kSetupFileName).value_or(0) >= kShortestUsableFile) return;
     // Two blanks before the digits and none behind: the settings screen's own lines
     // differ (one blank behind), and both read back the same.
     const std::string defaults =
