@@ -13,6 +13,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     desktop-file-utils appstream man-db dpkg-dev file lintian
     xvfb xdotool openbox
+    util-linux mount  # prlimit, setpriv, unshare and mount for the file-fault tests
 )
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -236,11 +237,8 @@ Options parseOptions(int argc, char** argv) {
             "--record, --script, --battle or --clock"};
     if (o.keepDir && (!o.replay || o.dir))
         throw BadOptions{"--keep-dir keeps the temporary directory of a --replay without --dir"};
-    if (o.dir) {
-        std::error_code ec;
-        if (!fs::is_directory(*o.dir, ec))
-            throw BadOptions{"--dir: no such directory: " + o.dir->string()};
-    }
+    if (o.dir)
+        if (const auto problem = unusableDirectory(*o.dir)) throw BadOptions{"--dir: " + *problem};
     return o;
 }
 
@@ -451,6 +449,11 @@ int run(const Options& o, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef __EMSCRIPTEN__
+    // A file-size limit then fails the write that reaches it, which says so like a full disk,
+    // instead of ending the program without a word; a page has no such limits.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     Options options;
     try {
         options = parseOptions(argc, argv);

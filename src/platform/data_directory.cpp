@@ -1,6 +1,11 @@
 #include "platform/data_directory.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "platform/fatal_error.h"
@@ -36,6 +41,19 @@ fs::path chooseWorkingDirectory(const fs::path& current, const DataEnvironment& 
     throw FatalError(
         "no directory for the game's files: neither XDG_DATA_HOME nor HOME is set "
         "(choose one with --dir)");
+}
+
+std::optional<std::string> unusableDirectory(const fs::path& directory) {
+    const std::string name = directory.string();
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return "no such directory: " + name;
+        return "cannot reach " + name + ": " + std::strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return "not a directory: " + name;
+    if (::access(directory.c_str(), X_OK) != 0)
+        return "cannot enter " + name + ": " + std::strerror(errno);
+    return std::nullopt;
 }
 
 void createWorkingDirectory(const fs::path& directory) {

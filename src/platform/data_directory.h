@@ -20,6 +20,11 @@ DataEnvironment currentDataEnvironment();
 std::filesystem::path chooseWorkingDirectory(const std::filesystem::path& current,
                                              const DataEnvironment& environment);
 
+// What stops the game from using `directory` named by the player ("no such directory: D",
+// "cannot reach D: Permission denied", ...), or nothing. A directory that is there but
+// cannot be reached says so, not that it is missing.
+std::optional<std::string> unusableDirectory(const std::filesystem::path& directory);
+
 // Makes the player's data directory on first start.
 void createWorkingDirectory(const std::filesystem::path& directory);
 

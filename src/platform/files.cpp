@@ -12,6 +12,7 @@
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
 #include "platform/number_text.h"
+#include "platform/temporary_files.h"
 
 namespace korv {
 namespace {
@@ -39,6 +40,65 @@ bool refusedWriting(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// Why a name that stands for something else than a regular file is refused: reading a named
+// pipe or a terminal would wait for ever, and none of them holds the game's file.
+const char* notRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory, not a regular file";
+    if (S_ISFIFO(mode)) return "a named pipe, not a regular file";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+    return "not a regular file";
+}
+
+// The refusal for `path` when it exists and is no regular file (a link counts as what it
+// points to); nothing for a regular or a missing file.
+const char* refusal(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+    return notRegular(st.st_mode);
+}
+
+int openFlags(FileMode mode, bool readOnly, bool exists) {
+    switch (mode) {
+        case FileMode::Input:
+            return O_RDONLY;
+        case FileMode::Output:
+            return O_WRONLY | O_CREAT | O_TRUNC;
+        case FileMode::Append:
+            return O_WRONLY | O_CREAT | O_APPEND;
+        case FileMode::Binary:
+            return readOnly ? O_RDONLY : exists ? O_RDWR : O_RDWR | O_CREAT | O_TRUNC;
+    }
+    return O_RDONLY;
+}
+
+const char* streamMode(FileMode mode, bool readOnly) {
+    switch (mode) {
+        case FileMode::Input:
+            return "rb";
+        case FileMode::Output:
+            return "wb";
+        case FileMode::Append:
+            return "ab";
+        case FileMode::Binary:
+            return readOnly ? "rb" : "r+b";
+    }
+    return "rb";
+}
+
+// The path a link stands for, followed to its end (a missing end is where it would be made):
+// a rewrite puts its new file there, as an append writes there, and leaves the link as it is.
+std::filesystem::path followLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path;
+        const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
+        if (ec) return path;
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    return path;  // a loop: whatever is done with it fails with its own message
+}
+
 // Writes `bytes` to `fd`, `limit` bytes at most; short of the whole, false with errno set (a
 // limit stops as a full disk would).
 bool writeAll(int fd, std::string_view bytes, std::optional<std::size_t> limit) {
@@ -52,19 +112,6 @@ bool writeAll(int fd, std::string_view bytes, std::optional<std::size_t> limit) 
     }
     if (allowed < bytes.size()) errno = ENOSPC;
     return allowed == bytes.size();
-}
-
-// A new file beside `target` for the next content, opened for writing; -1 with errno set when
-// none can be made. Its name is hidden and its own to this process.
-int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary =
-            target.parent_path() / ("." + target.filename().string() + ".tmp" +
-                                    std::to_string(::getpid()) + "-" + std::to_string(attempt));
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
 }
 
 // So that a rename survives a power cut as well; a directory that cannot be flushed still
@@ -131,32 +178,33 @@ void FileChannels::open(int number, std::string_view name, FileMode mode) {
         exists = std::filesystem::exists(ch.path, ec);
         ch.readOnly = exists && ch.path != pathOf(name);
     }
-    const char* how = "rb";
-    switch (mode) {
-        case FileMode::Input:
-            if (!exists) fail(ch, "open for input", "file not found");
-            how = "rb";
-            break;
-        case FileMode::Output:
-            how = "wb";
-            break;
-        case FileMode::Append:
-            how = "ab";
-            break;
-        case FileMode::Binary:
-            how = ch.readOnly ? "rb" : exists ? "r+b" : "w+b";
-            break;
-    }
-    ch.file = std::fopen(ch.path.c_str(), how);
-    if (!ch.file && mode == FileMode::Binary && exists && refusedWriting(errno)) {
+    const std::string op = std::string("open for ") + modeName(mode);
+    if (mode == FileMode::Input && !exists) fail(ch, op.c_str(), "file not found");
+    if (const char* why = exists ? refusal(ch.path) : nullptr) fail(ch, op.c_str(), why);
+    // Without blocking, so that something swapped in meanwhile cannot hang the open either; on
+    // a regular file the flag changes nothing.
+    const auto openAs = [&](int flags) {
+        return ::open(ch.path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    };
+    int fd = openAs(openFlags(mode, ch.readOnly, exists));
+    if (fd < 0 && mode == FileMode::Binary && exists && refusedWriting(errno)) {
         // A file the player keeps read-only (a picture on a write-protected copy) is still
         // there to be read: take it read-only, and only a write to it fails.
-        ch.file = std::fopen(ch.path.c_str(), "rb");
-        ch.readOnly = ch.file != nullptr;
+        ch.readOnly = true;
+        fd = openAs(O_RDONLY);
     }
+    if (fd < 0) fail(ch, op.c_str(), std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        fail(ch, op.c_str(), st.st_mode ? notRegular(st.st_mode) : std::strerror(error));
+    }
+    ch.file = ::fdopen(fd, streamMode(mode, ch.readOnly));
     if (!ch.file) {
-        const std::string op = std::string("open for ") + modeName(mode);
-        fail(ch, op.c_str(), std::strerror(errno));
+        const int error = errno;
+        ::close(fd);
+        fail(ch, op.c_str(), std::strerror(error));
     }
     channels_.emplace(number, std::move(ch));
 }
@@ -255,6 +303,12 @@ std::optional<long> FileChannels::fileLength(std::string_view name) const {
     return static_cast<long>(size);
 }
 
+std::optional<long> FileChannels::ownFileLength(std::string_view name) const {
+    struct stat st {};
+    if (::stat(pathOf(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<long>(st.st_size);
+}
+
 void FileChannels::close(int number) {
     const auto it = channels_.find(number);
     if (it == channels_.end()) return;  // closing a closed channel changes nothing
@@ -279,19 +333,28 @@ void FileChannels::remove(std::string_view name) {
     if (removed) tellChanged(pathOf(name));
 }
 
+namespace {
+
+std::string failureOf(std::string_view name, const char* operation, const char* why) {
+    return "file \"" + cp866ToUtf8(name) + "\": " + operation + ": " + why;
+}
+
+}  // namespace
+
 std::optional<std::string> FileChannels::rewriteFile(std::string_view name,
                                                      std::string_view bytes) {
     const auto failure = [&](const char* operation, int error) {
-        return "file \"" + cp866ToUtf8(name) + "\": " + operation + ": " + std::strerror(error);
+        return failureOf(name, operation, std::strerror(error));
     };
-    const std::filesystem::path target = pathOf(name);
+    const std::filesystem::path target = followLinks(pathOf(name));
+    if (const char* why = refusal(target)) return failureOf(name, "rewrite", why);
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
     // A file the player keeps read-only stays protected: a rename would replace it all the same.
     if (replacing && ::access(target.c_str(), W_OK) != 0) return failure("rewrite", errno);
 
     std::filesystem::path temporary;
-    const int fd = createTemporary(target, temporary);
+    const int fd = createLockedTemporary(target, temporary);
     if (fd < 0) return failure("create a temporary file", errno);
     if (replacing) ::fchmod(fd, old.st_mode & 0777);  // the new file keeps the old one's access
     const char* operation = nullptr;
@@ -301,16 +364,49 @@ std::optional<std::string> FileChannels::rewriteFile(std::string_view name,
     } else if (::fsync(fd) != 0) {
         operation = "flush to the disk", error = errno;
     }
-    if (::close(fd) != 0 && !operation) operation = "close", error = errno;
+    if (!operation && whileRewriting_) whileRewriting_();
+    // The rename comes before the close, which lets go of the lock that tells a starting
+    // game's clean-up that this file is still being written.
     if (!operation && ::rename(temporary.c_str(), target.c_str()) != 0)
         operation = "rename over the old file", error = errno;
-    if (operation) {
-        ::unlink(temporary.c_str());
-        return failure(operation, error);
-    }
+    if (operation) ::unlink(temporary.c_str());
+    if (::close(fd) != 0 && !operation) operation = "close", error = errno;
+    if (operation) return failure(operation, error);
     syncDirectory(target.parent_path());
-    tellChanged(target);
+    tellChanged(pathOf(name));
     return std::nullopt;
+}
+
+std::optional<std::string> FileChannels::appendWhole(std::string_view name,
+                                                     std::string_view bytes) {
+    const std::filesystem::path path = pathOf(name);
+    if (const char* why = refusal(path)) return failureOf(name, "append", why);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return failureOf(name, "open for append", std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failureOf(name, "append", notRegular(st.st_mode));
+    }
+    int error = 0;
+    if (!writeAll(fd, bytes, appendLimit_) || ::fsync(fd) != 0) {
+        // Part of the bytes may be in: cut the file back to what it held, so that no line
+        // without its end stays behind for the next one to be glued to.
+        error = errno;
+        if (::ftruncate(fd, st.st_size) != 0) {
+            ::close(fd);
+            return failureOf(name, "append, then cut back to its old length", std::strerror(errno));
+        }
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) return failureOf(name, "append", std::strerror(error));
+    tellChanged(path);
+    return std::nullopt;
+}
+
+void FileChannels::removeStaleTemporaries() {
+    korv::removeStaleTemporaries(dir_);
 }
 
 }  // namespace korv

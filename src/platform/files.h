@@ -13,9 +13,13 @@ namespace korv {
 enum class FileMode { Input, Output, Append, Binary };
 
 // Files in the working directory on numbered channels. Names are CP866 text. Every failure
-// (a missing file opened for input, a read past the end, a read error such as a directory in
-// the file's place, a channel not open) throws a FatalError whose message names the file and
-// the operation.
+// (a missing file opened for input, a read past the end, a read error, a channel not open)
+// throws a FatalError whose message names the file and the operation.
+//
+// The game's files are regular files: a name that stands for a directory, a named pipe, a
+// device or a socket is refused when it is opened, appended to or rewritten, and nothing ever
+// waits on one. A symbolic link is followed everywhere, by reads, appends and rewrites alike:
+// a rewrite replaces the file the link points to and keeps the link.
 //
 // An installed game keeps its content (td.dat, the pictures) in a content directory of its
 // own, which is only ever read: a file the working directory lacks is read from there, so a
@@ -49,6 +53,9 @@ class FileChannels {
     // The length of a named file (in the working directory, else in the content directory),
     // or nothing when it does not exist; creates nothing.
     std::optional<long> fileLength(std::string_view name) const;
+    // The length of `name` in the working directory alone when it is a regular file there
+    // (through a link), else nothing: what a file the game writes holds before it is opened.
+    std::optional<long> ownFileLength(std::string_view name) const;
     void close(int channel);
     void closeAll();
     void remove(std::string_view name);
@@ -61,6 +68,14 @@ class FileChannels {
     // existing file that may not be written is not replaced.
     [[nodiscard]] std::optional<std::string> rewriteFile(std::string_view name,
                                                          std::string_view bytes);
+    // Adds `bytes` at the end of `name` (made when missing) whole or not at all: when the disk
+    // fills or a size limit is reached halfway, the file is cut back to its old length.
+    // Nothing when they are in; otherwise what failed, naming the file.
+    [[nodiscard]] std::optional<std::string> appendWhole(std::string_view name,
+                                                         std::string_view bytes);
+    // Deletes what rewrites of games that were killed halfway left behind in the working
+    // directory; a running game's files stay (temporary_files.h says how they are told apart).
+    void removeStaleTemporaries();
     // Called with the path of each file of the working directory whose change is complete: a
     // written channel closed, a whole-file rewrite in place, a file deleted. A host that keeps
     // the files elsewhere than on a disk (a page's storage) saves them from there.
@@ -70,6 +85,11 @@ class FileChannels {
     // Test hook: whole-file rewrites write `bytes` bytes at most and then fail as on a full
     // disk; nothing (the default) lets them write everything.
     void failRewritesAfter(std::optional<std::size_t> bytes) { rewriteLimit_ = bytes; }
+    // Test hook: called by each whole-file rewrite once its temporary file is written, before
+    // the rename.
+    void whileRewriting(std::function<void()> hook) { whileRewriting_ = std::move(hook); }
+    // The same as failRewritesAfter for whole appends.
+    void failAppendsAfter(std::optional<std::size_t> bytes) { appendLimit_ = bytes; }
 
     const std::filesystem::path& directory() const { return dir_; }
     const std::filesystem::path& contentDirectory() const { return contentDir_; }
@@ -103,6 +123,8 @@ class FileChannels {
     std::filesystem::path contentDir_;  // empty: none
     std::map<int, Channel> channels_;
     std::optional<std::size_t> rewriteLimit_;
+    std::optional<std::size_t> appendLimit_;
+    std::function<void()> whileRewriting_;
     ChangeListener changed_;
 };
 

@@ -1,5 +1,7 @@
 #include "shell/high_scores.h"
 
+#include <algorithm>
+
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
 #include "platform/number_text.h"
@@ -16,11 +18,10 @@ constexpr int kLongestName = 9;
 // A file this short cannot hold a record; it is started afresh with the two default lines.
 constexpr long kShortestUsableFile = 4;
 
+// A file that holds records is only read, so the records of a game on a read-only medium
+// are shown; a missing or short one is made afresh.
 void ensureScoreFile(FileChannels& files) {
-    files.open(kChannel, kHighScoreFileName, FileMode::Append);
-    const long length = files.length(kChannel);
-    files.close(kChannel);
-    if (length >= kShortestUsableFile) return;
+    if (files.ownFileLength(kHighScoreFileName).value_or(0) >= kShortestUsableFile) return;
     // Written whole and renamed over the short file, as every whole-file rewrite is.
     if (const auto failure =
             files.rewriteFile(kHighScoreFileName, "Morvelant:  1212\r\nBrum:       1202\r\n"))
@@ -71,14 +72,13 @@ ScoreLine readScoreLine(std::string_view line) {
 }
 
 void appendHighScore(Game& game) {
-    FileChannels& files = game.screen.files();
     const int length = static_cast<int>(game.playerName.size());
-    files.open(kChannel, kHighScoreFileName, FileMode::Append);
-    files.write(kChannel, game.playerName, false);
-    files.write(kChannel, ":  ", false);
-    files.writeBlanks(kChannel, kLongestName - length);  // none for a longer name
-    files.writeNumber(kChannel, game.pilot.points, true);
-    files.close(kChannel);
+    std::string line = game.playerName + ":  ";
+    line.append(static_cast<std::size_t>(std::max(kLongestName - length, 0)), ' ');
+    line += formatNumber(game.pilot.points) + "\r\n";
+    // Whole or not at all: a line without its end would glue the next record to it.
+    if (const auto failure = game.screen.files().appendWhole(kHighScoreFileName, line))
+        throw FatalError(*failure);
 }
 
 Screen showHighScores(Game& game) {

@@ -26,15 +26,16 @@ std::string_view columns(std::string_view line, std::size_t column,
     return line.substr(column - 1, count);
 }
 
+// A complete file is only read, so a game on a read-only medium starts; only a missing or
+// short one is opened for writing, and gets both default lines whole or none of them.
 void ensureSetupFile(FileChannels& files) {
-    files.open(kChannel, kSetupFileName, FileMode::Append);
-    if (files.length(kChannel) < kShortestUsableFile) {
-        // Two blanks before the digits and none behind: the settings screen's own lines
-        // differ (one blank behind), and both read back the same.
-        files.write(kChannel, std::string(kStarLabel) + " 750", true);
-        files.write(kChannel, std::string(kSlowdownLabel) + " 1", true);
-    }
-    files.close(kChannel);
+    if (files.ownFileLength(kSetupFileName).value_or(0) >= kShortestUsableFile) return;
+    // Two blanks before the digits and none behind: the settings screen's own lines
+    // differ (one blank behind), and both read back the same.
+    const std::string defaults =
+        std::string(kStarLabel) + " 750\r\n" + std::string(kSlowdownLabel) + " 1\r\n";
+    if (const auto failure = files.appendWhole(kSetupFileName, defaults))
+        throw FatalError(*failure);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace korv {
 // The sprite buffers and score tables are members of Game, made (all zero) with it.
 Screen startUp(Game& game) {
     game.screen.setMode();
+    // Before anything is written: what a game killed halfway through a save left behind.
+    game.screen.files().removeStaleTemporaries();
     readSetupFile(game);
     showBanner(game);
     drawLoadingScreen(game);

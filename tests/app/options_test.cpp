@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include <algorithm>
 
@@ -24,6 +30,7 @@ TEST(Options, BadOptionsGetAMessageAndStatusTwo) {
         {{"--headless", "--clock", "noon"}, "--clock wants seconds after midnight"},
         {{"--clock", "100"}, "add --headless"},
         {{"--dir", "/nonexistent/korvalidy"}, "--dir: no such directory"},
+        {{"--dir", "/dev/null"}, "--dir: not a directory: /dev/null"},
         {{"--headless", "--script"}, "--script needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
     };
@@ -33,6 +40,39 @@ TEST(Options, BadOptionsGetAMessageAndStatusTwo) {
         EXPECT_EQ(run.status, 2) << c.args[0];
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args[0] << ": " << run.err;
         EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+    }
+}
+
+// A directory that is there but out of the player's reach is not called missing. Root reaches
+// everything, so as root the program runs as nobody.
+TEST(Options, ADirectoryOutOfReachSaysSo) {
+    GameDir dir;
+    const std::filesystem::path locked = dir.path() / "locked";
+    std::filesystem::create_directories(locked / "inner");
+    std::string as;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "running as root without setpriv to run as another user";
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    }
+    struct Case {
+        const char* dir;
+        std::filesystem::perms lockedPerms;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"locked/inner", std::filesystem::perms::owner_all, "--dir: cannot reach locked/inner: "},
+        {"locked", std::filesystem::perms::none, "--dir: cannot enter locked: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        std::filesystem::permissions(
+            locked, ::geteuid() == 0 ? c.lockedPerms : std::filesystem::perms::none);
+        const GameRun run = dir.runProgram({"--dir", c.dir}, as);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(std::string(c.message) + std::strerror(EACCES)), std::string::npos)
+            << run.err;
     }
 }
 

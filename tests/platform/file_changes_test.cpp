@@ -87,6 +87,16 @@ TEST(FileChanges, EveryCompletedWriteIsToldAndNoRead) {
              f.failRewritesAfter(std::nullopt);
          },
          {}},
+        {"a whole append",
+         [](FileChannels& f) { ASSERT_FALSE(f.appendWhole("topscore.rec", "Pilot: 1 \r\n")); },
+         {"topscore.rec:11"}},
+        {"a whole append that fails",
+         [](FileChannels& f) {
+             f.failAppendsAfter(3);
+             ASSERT_TRUE(f.appendWhole("topscore.rec", "Pilot: 2 \r\n"));
+             f.failAppendsAfter(std::nullopt);
+         },
+         {}},
         {"a file deleted", [](FileChannels& f) { f.remove("old.txt"); }, {"old.txt:gone"}},
         {"a missing file deleted", [](FileChannels& f) { f.remove("none.txt"); }, {}},
     };

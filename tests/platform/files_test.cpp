@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,11 +13,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
+#include "support/file_size_limit.h"
 
 namespace korv {
 namespace {
@@ -214,21 +219,28 @@ TEST_F(FilesTest, FailuresNameTheFileAndTheOperation) {
     EXPECT_EQ(contents("short"), "ab");  // nothing damaged on the way
 }
 
-// A directory in a file's place opens for input but every read of it fails: that must read
-// as a read error naming the file, not as the end of the file.
+// A file whose every read fails (the kernel's view of this process's memory, which holds
+// nothing at address 0, a regular file to stat) must read as a read error naming the file,
+// not as the end of the file.
 TEST_F(FilesTest, AReadErrorIsNotTheEndOfTheFile) {
-    std::filesystem::create_directory(dir / "td.dat");
+    if (!std::filesystem::is_regular_file("/proc/self/mem"))
+        GTEST_SKIP() << "no /proc/self/mem here";
     const std::function<void(FileChannels&)> reads[] = {
         [](FileChannels& f) { f.readLine(1); },
         [](FileChannels& f) { f.eof(1); },
         [](FileChannels& f) { f.readBytes(1, 4); },
     };
     for (const auto& read : reads) {
-        FileChannels files(dir);
-        files.open(1, "td.dat", FileMode::Input);
-        const std::string message = failure([&] { read(files); });
-        EXPECT_NE(message.find("file \"td.dat\": read"), std::string::npos) << message;
-        EXPECT_NE(message.find(std::strerror(EISDIR)), std::string::npos) << message;
+        FileChannels files("/proc/self");
+        files.open(1, "mem", FileMode::Input);
+        std::string message = "(no error)";
+        try {
+            read(files);
+        } catch (const FatalError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find("file \"mem\": read"), std::string::npos) << message;
+        EXPECT_NE(message.find(std::strerror(EIO)), std::string::npos) << message;
     }
 }
 
@@ -246,18 +258,21 @@ TEST_F(FilesTest, ClosingTwiceAndDeletingAMissingFileAreHarmless) {
 namespace korv {
 namespace {
 
-// A full disk: the bytes stay in the buffer until the close, which must then not pass for
-// a saved file.
-TEST(FilesOnAFullDisk, LostWritesAreFailures) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    FileChannels files("/dev");
-    files.open(1, "full", FileMode::Output);
+// A full disk, here a file-size limit of 4 bytes: the bytes stay in the buffer until the
+// close, which must then not pass for a saved file.
+using FilesOnAFullDisk = FilesTest;
+
+TEST_F(FilesOnAFullDisk, LostWritesAreFailures) {
+    const test::FileSizeLimit limit(4);
+    FileChannels files(dir);
+    files.open(1, "9", FileMode::Output);
     files.write(1, "9 slot", true);
     try {
         files.close(1);
         FAIL() << "the close reported success";
     } catch (const FatalError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"full\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"9\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::strerror(EFBIG)), std::string::npos) << e.what();
     }
 }
 
@@ -325,6 +340,240 @@ TEST_F(RewriteTest, RefusesAFileThatMayNotBeWritten) {
     makeWritableAgain(dir / "slot");
     EXPECT_EQ(contents("slot"), "kept");
     EXPECT_EQ(listing(), std::set<std::string>{"slot"});
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// ---- What is no regular file ------------------------------------------------------------------
+
+// Every way the game touches a file, for a name that may stand for anything.
+struct Touch {
+    const char* what;
+    std::function<std::optional<std::string>(FileChannels&, const std::string& name)> act;
+};
+
+std::optional<std::string> thrown(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const FatalError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> opened(FileChannels& files, const std::string& name, FileMode mode) {
+    auto message = thrown([&] { files.open(1, name, mode); });
+    files.closeAll();
+    return message;
+}
+
+const Touch kTouches[] = {
+    {"open for input",
+     [](FileChannels& f, const std::string& n) { return opened(f, n, FileMode::Input); }},
+    {"open for output",
+     [](FileChannels& f, const std::string& n) { return opened(f, n, FileMode::Output); }},
+    {"open for append",
+     [](FileChannels& f, const std::string& n) { return opened(f, n, FileMode::Append); }},
+    {"open for byte access",
+     [](FileChannels& f, const std::string& n) { return opened(f, n, FileMode::Binary); }},
+    {"whole append", [](FileChannels& f, const std::string& n) { return f.appendWhole(n, "x"); }},
+    {"rewrite", [](FileChannels& f, const std::string& n) { return f.rewriteFile(n, "x"); }},
+};
+
+// A named pipe, a directory or a socket in the place of a file the game writes: each way in
+// is refused with the file's name, at once, and the thing stays as it was. The test keeps the
+// pipe open at both ends itself, so a game that tried to read or write it would not hang the
+// test but get through and fail it.
+TEST_F(FilesTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    struct Kind {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        std::filesystem::file_type type;
+    };
+    const Kind kinds[] = {
+        {"named pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+         std::filesystem::file_type::fifo},
+        {"directory", [](const auto& p) { std::filesystem::create_directory(p); },
+         std::filesystem::file_type::directory},
+        {"link to a named pipe",
+         [](const auto& p) {
+             ASSERT_EQ(::mkfifo((p.string() + ".pipe").c_str(), 0666), 0);
+             std::filesystem::create_symlink(p.filename().string() + ".pipe", p);
+         },
+         std::filesystem::file_type::fifo},
+    };
+    for (const char* name : {"setup.ini", "topscore.rec", "3"}) {
+        for (const Kind& kind : kinds) {
+            const std::filesystem::path path = dir / name;
+            kind.make(path);
+            const int holder = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+            for (const Touch& touch : kTouches) {
+                SCOPED_TRACE(std::string(name) + ", " + kind.what + ", " + touch.what);
+                FileChannels files(dir);
+                const std::optional<std::string> message = touch.act(files, name);
+                ASSERT_TRUE(message) << "it went through";
+                EXPECT_NE(message->find("file \"" + std::string(name) + "\": "), std::string::npos)
+                    << *message;
+                EXPECT_NE(message->find("not a regular file"), std::string::npos) << *message;
+                EXPECT_EQ(std::filesystem::status(path).type(), kind.type);
+                EXPECT_EQ(files.fileLength(name), std::nullopt);
+            }
+            if (holder >= 0) ::close(holder);
+            std::filesystem::remove_all(path);
+            std::filesystem::remove(path.string() + ".pipe");
+        }
+    }
+}
+
+// ---- Whole appends ------------------------------------------------------------------------------
+
+using AppendTest = RewriteTest;
+
+// The line goes in whole, byte for byte, behind what the file held, or not at all: however
+// far the write got, the file is cut back to its old bytes, and the next append is not glued
+// to a piece of this one.
+TEST_F(AppendTest, AFailedAppendLeavesTheOldBytes) {
+    const std::string old = "Morvelant:  1212\r\nBrum:       1202\r\n";
+    const std::string line = "Pilot:        274 \r\n";
+    struct Way {
+        const char* what;
+        std::function<std::shared_ptr<void>(FileChannels&)> arrange;
+        int error;
+    };
+    const Way ways[] = {
+        {"disk full at once",
+         [](FileChannels& f) { return f.failAppendsAfter(0), std::shared_ptr<void>(); }, ENOSPC},
+        {"disk full after 4 bytes",
+         [](FileChannels& f) { return f.failAppendsAfter(4), std::shared_ptr<void>(); }, ENOSPC},
+        {"disk full one byte short",
+         [&](FileChannels& f) {
+             return f.failAppendsAfter(line.size() - 1), std::shared_ptr<void>();
+         },
+         ENOSPC},
+        {"file-size limit after 4 bytes",
+         [&](FileChannels&) {
+             return std::static_pointer_cast<void>(
+                 std::make_shared<test::FileSizeLimit>(old.size() + 4));
+         },
+         EFBIG},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        store("topscore.rec", old);
+        {
+            FileChannels files(dir);
+            const std::shared_ptr<void> undo = way.arrange(files);
+            const std::optional<std::string> failure = files.appendWhole("topscore.rec", line);
+            ASSERT_TRUE(failure);
+            EXPECT_NE(failure->find("file \"topscore.rec\": append"), std::string::npos)
+                << *failure;
+            EXPECT_NE(failure->find(std::strerror(way.error)), std::string::npos) << *failure;
+        }
+        EXPECT_EQ(contents("topscore.rec"), old);
+        FileChannels files(dir);
+        ASSERT_EQ(files.appendWhole("topscore.rec", line), std::nullopt);
+        EXPECT_EQ(contents("topscore.rec"), old + line);
+        EXPECT_EQ(listing(), std::set<std::string>{"topscore.rec"});
+    }
+    FileChannels files(dir);
+    ASSERT_EQ(files.appendWhole("new.rec", line), std::nullopt);
+    EXPECT_EQ(contents("new.rec"), line);
+}
+
+// ---- Symbolic links ---------------------------------------------------------------------------
+
+// A link is followed by every way in: reads, appends and rewrites all reach the file it points
+// to, and the link stays a link. A link to nothing is where an append or a rewrite makes it.
+TEST_F(FilesTest, LinksAreFollowedByReadsAppendsAndRewrites) {
+    const std::filesystem::path elsewhere = dir / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::ofstream(elsewhere / "records", std::ios::binary) << "a\r\n";
+    std::filesystem::create_symlink("elsewhere/records", dir / "topscore.rec");
+    std::filesystem::create_symlink(elsewhere / "settings", dir / "setup.ini");  // to nothing
+    FileChannels files(dir);
+
+    files.open(1, "topscore.rec", FileMode::Append);
+    files.write(1, "b", true);
+    files.close(1);
+    ASSERT_EQ(files.appendWhole("topscore.rec", "c\r\n"), std::nullopt);
+    files.open(1, "topscore.rec", FileMode::Input);
+    EXPECT_EQ(files.readLine(1), "a");
+    files.close(1);
+    ASSERT_EQ(files.rewriteFile("topscore.rec", "whole\r\n"), std::nullopt);
+    ASSERT_EQ(files.rewriteFile("setup.ini", "made\r\n"), std::nullopt);
+
+    for (const char* link : {"topscore.rec", "setup.ini"})
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link << " was replaced";
+    std::ifstream records(elsewhere / "records", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(records), {}), "whole\r\n");
+    std::ifstream settings(elsewhere / "settings", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settings), {}), "made\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 2)
+        << "a temporary file was left beside a link's file";
+}
+
+// ---- Temporary files of rewrites ----------------------------------------------------------------
+
+// A game killed during a rewrite leaves its hidden temporary file; the next start deletes it,
+// but not one that a game still running in the same directory is writing (it holds a lock on
+// it, as the test does here), and nothing that only looks similar.
+TEST_F(RewriteTest, StaleTemporaryFilesAreRemovedAndRunningGamesKeepTheirs) {
+    struct Entry {
+        const char* name;
+        bool stale;  // left by a game that is gone: to be deleted
+    };
+    const Entry entries[] = {
+        {".3.tmp4242-0", true},
+        {".setup.ini.tmp17-3", true},
+        {".topscore.rec.tmp99999999-12", true},
+        {".3.tmp4243-0", false},  // locked: being written by a running game
+        {"3", false},
+        {".3.tmp", false},
+        {".3.tmp12-", false},
+        {".3.tmpx-1", false},
+        {"3.tmp12-0", false},
+        {"..tmp12-0", false},
+        {".notes", false},
+    };
+    for (const Entry& e : entries) store(e.name, "x");
+    std::filesystem::create_directory(dir / ".7.tmp5-0");
+    std::filesystem::create_symlink("3", dir / ".8.tmp5-0");
+    const int running = ::open((dir / ".3.tmp4243-0").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
+
+    FileChannels files(dir);
+    files.removeStaleTemporaries();
+    std::set<std::string> kept = {".7.tmp5-0", ".8.tmp5-0"};
+    for (const Entry& e : entries)
+        if (!e.stale) kept.insert(e.name);
+    EXPECT_EQ(listing(), kept);
+    ::close(running);
+
+    // Once that game is gone, and its lock with it, its file goes too.
+    files.removeStaleTemporaries();
+    kept.erase(".3.tmp4243-0");
+    EXPECT_EQ(listing(), kept);
+}
+
+// The temporary file a rewrite writes is locked while it is written: a clean-up that runs
+// meanwhile (here from inside the write, as a second game starting would) leaves it alone.
+TEST_F(RewriteTest, ARewriteHoldsItsTemporaryFileAgainstTheCleanUp) {
+    FileChannels files(dir);
+    std::set<std::string> seen;
+    files.whileRewriting([&] {
+        FileChannels other(dir);
+        other.removeStaleTemporaries();
+        seen = listing();
+    });
+    ASSERT_EQ(files.rewriteFile("3", "saved"), std::nullopt);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen.size() == 1 && seen.begin()->starts_with(".3.tmp")) << *seen.begin();
+    EXPECT_EQ(contents("3"), "saved");
+    EXPECT_EQ(listing(), std::set<std::string>{"3"});
 }
 
 }  // namespace

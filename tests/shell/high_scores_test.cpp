@@ -1,10 +1,13 @@
 #include "shell/high_scores.h"
 
+#include <functional>
+#include <memory>
 #include <tuple>
 
 #include "platform/cp866.h"
 #include "shell/shell_screens.h"
 #include "shell_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace korv::test {
 namespace {
@@ -88,6 +91,48 @@ TEST_F(HighScoresTest, AppendedLinesKeepTheDigitsInColumn14) {
         const ScoreLine read = readScoreLine(c.line.substr(0, c.line.size() - 2));
         EXPECT_EQ(read.name, c.nameField);
         EXPECT_EQ(read.score, c.points);
+    }
+}
+
+// The disk fills (or a file-size limit is reached) while a record goes in: the game ends with
+// a message naming the file, the file keeps its old bytes, and the next win's line stands on
+// a line of its own instead of being glued to a piece of this one.
+TEST_F(HighScoresTest, ARecordThatDoesNotFitLeavesTheFileAsItWas) {
+    struct Way {
+        const char* what;
+        std::function<std::shared_ptr<void>(FileChannels&)> arrange;
+    };
+    const Way ways[] = {
+        {"disk full after 4 bytes",
+         [](FileChannels& f) { return f.failAppendsAfter(4), std::shared_ptr<void>(); }},
+        {"disk full one byte short",
+         [](FileChannels& f) { return f.failAppendsAfter(18), std::shared_ptr<void>(); }},
+        {"file-size limit after 4 bytes",
+         [](FileChannels&) {
+             return std::static_pointer_cast<void>(
+                 std::make_shared<FileSizeLimit>(kDefaultScores.size() + 4));
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        writeFile("topscore.rec", kDefaultScores);
+        game_.playerName = "Pilot";
+        game_.pilot.points = 274;
+        {
+            const std::shared_ptr<void> undo = way.arrange(services_.files());
+            std::string message;
+            try {
+                appendHighScore(game_);
+            } catch (const FatalError& e) {
+                message = e.what();
+            }
+            EXPECT_NE(message.find("file \"topscore.rec\": append: "), std::string::npos)
+                << message;
+            services_.files().failAppendsAfter(std::nullopt);
+        }
+        EXPECT_EQ(readFile("topscore.rec"), kDefaultScores);
+        appendHighScore(game_);
+        EXPECT_EQ(readFile("topscore.rec"), kDefaultScores + "Pilot:       274 \r\n");
     }
 }
 

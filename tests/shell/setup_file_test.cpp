@@ -1,9 +1,14 @@
 #include "shell/setup_file.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <functional>
+#include <memory>
 
 #include "platform/cp866.h"
 #include "shell_fixture.h"
+#include "support/write_protection.h"
 
 namespace korv::test {
 namespace {
@@ -66,6 +71,81 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+// setup.ini that cannot be written, or that fills the disk while its defaults go in.
+struct SetupFault {
+    const char* what;
+    const char* before;  // nullptr: no file
+    // Arranges the fault; the guard it hands back undoes it, nothing when it cannot be made.
+    std::function<std::optional<std::shared_ptr<void>>(FileChannels&, const std::filesystem::path&)>
+        arrange;
+    const char* message;  // in the FatalError; nullptr: the file is read without one
+    std::string after;    // the bytes the file holds afterwards
+    friend void PrintTo(const SetupFault& c, std::ostream* os) { *os << c.what; }
+};
+
+using Guard = std::optional<std::shared_ptr<void>>;
+
+Guard writeProtected(FileChannels&, const std::filesystem::path& file) {
+    auto guard = std::make_shared<test::WriteProtection>(file);
+    if (!guard->works) return std::nullopt;
+    return guard;
+}
+
+Guard diskFullAfter(FileChannels& files, std::size_t bytes) {
+    files.failAppendsAfter(bytes);
+    return std::shared_ptr<void>();
+}
+
+class SetupFileFaults : public ShellTest, public ::testing::WithParamInterface<SetupFault> {};
+
+TEST_P(SetupFileFaults, AreReadOrNamedAndLeaveNoHalfLines) {
+    const SetupFault& c = GetParam();
+    if (c.before) writeFile("setup.ini", c.before);
+    const Guard guard = c.arrange(services_.files(), path("setup.ini"));
+    if (!guard) GTEST_SKIP() << "no way to write-protect a file here";
+    std::string message;
+    try {
+        readSetupFile(game_);
+    } catch (const FatalError& e) {
+        message = e.what();
+    }
+    if (c.message) {
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    } else {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(game_.settings.starCount, 12345);
+        EXPECT_EQ(game_.settings.slowdown, 0);
+    }
+    // A pipe must not be read here either: the test would wait on it for ever.
+    EXPECT_EQ(
+        std::filesystem::is_fifo(path("setup.ini")) ? "(a named pipe)" : readFile("setup.ini"),
+        c.after);
+}
+
+const std::string kWritten =
+    std::string("Максимальное кол-во звезд:  12345 \r\nЗадержка:  0 \r\n"_cp);
+
+INSTANTIATE_TEST_SUITE_P(
+    , SetupFileFaults,
+    ::testing::Values(
+        // A game on a write-protected copy or a read-only medium starts all the same.
+        SetupFault{"complete_and_write_protected", kWritten.c_str(), writeProtected, nullptr,
+                   kWritten},
+        SetupFault{"short_and_write_protected", "ab", writeProtected, "\"setup.ini\"", "ab"},
+        SetupFault{"missing_and_the_disk_fills", nullptr,
+                   [](FileChannels& f, const auto&) { return diskFullAfter(f, 10); },
+                   "\"setup.ini\": append", ""},
+        SetupFault{"short_and_the_disk_fills_in_the_second_line", "ab",
+                   [](FileChannels& f, const auto&) { return diskFullAfter(f, 40); },
+                   "\"setup.ini\": append", "ab"},
+        SetupFault{"a_named_pipe", nullptr,
+                   [](FileChannels&, const std::filesystem::path& file) -> Guard {
+                       if (::mkfifo(file.c_str(), 0666) != 0) return std::nullopt;
+                       return std::shared_ptr<void>();
+                   },
+                   "\"setup.ini\": append: a named pipe, not a regular file", "(a named pipe)"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SetupFileTest, FewerThanTwoLinesEndTheProgramNamingTheFile) {
     writeFile("setup.ini", "only one line\r\n");
