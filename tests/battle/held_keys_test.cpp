@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "battle_fixture.h"
+#include "support/step_words.h"
 
 namespace korv::test {
 namespace {
@@ -42,12 +43,7 @@ class HeldKeys : public BattleTest {
     // battle 1.
     int play(std::string_view steps) {
         int launches = 0;
-        std::size_t at = 0;
-        while (at < steps.size()) {
-            std::size_t end = steps.find(' ', at);
-            if (end == std::string_view::npos) end = steps.size();
-            const std::string step(steps.substr(at, end - at));
-            at = end + 1;
+        for (const std::string& step : stepWords(steps)) {
             const std::string arg = step.substr(1);
             if (step[0] == '+') hold(static_cast<std::uint8_t>(std::stoi(arg)));
             if (step[0] == '-') release(static_cast<std::uint8_t>(std::stoi(arg)));

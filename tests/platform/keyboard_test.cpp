@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/step_words.h"
+
 namespace korv {
 namespace {
 
@@ -57,12 +59,7 @@ const LatchCase kLatchCases[] = {
 };
 
 void play(Keyboard& kb, std::string_view steps) {
-    std::size_t at = 0;
-    while (at < steps.size()) {
-        std::size_t end = steps.find(' ', at);
-        if (end == std::string_view::npos) end = steps.size();
-        const std::string step(steps.substr(at, end - at));
-        at = end + 1;
+    for (const std::string& step : test::stepWords(steps)) {
         SCOPED_TRACE(step);
         const char op = step[0];
         const std::string arg = step.substr(1);
