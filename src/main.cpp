@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game.h"
+#include "options.h"
 #include "platform/cp866.h"
 #include "platform/data_directory.h"
 #include "platform/fatal_error.h"
@@ -59,75 +60,6 @@ const char* const kPageContentDirectory = "/content";
 constexpr bool kInPage = false;
 #endif
 
-// Options that name the host's files, windows and scripts, which a page has none of.
-bool meaninglessInPage(std::string_view option) {
-    for (const char* o : {"--headless", "--script", "--dir", "--record", "--replay", "--keep-dir",
-                          "--last-shot", "--fullscreen", "--scale", "--no-focus-hold"})
-        if (option == o) return true;
-    return false;
-}
-
-constexpr const char* kHelp =
-    "Usage: korvalidy [OPTION]...\n"
-    "A single-screen arcade space shooter.\n"
-    "\n"
-    "  --dir DIR          run in DIR: the game's files are read and written there\n"
-    "                     (default: the current directory when it holds td.dat, else\n"
-    "                     $XDG_DATA_HOME/korvalidy or ~/.local/share/korvalidy, made on\n"
-    "                     first start; content it lacks comes from the installed game)\n"
-    "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
-    "  --scale N          start with the window N times 640x480 (1-16)\n"
-    "  --battle N         go from start-up straight into battle N (1-5), fully armed\n"
-    "  --mouse-speed N    window: the duel's mouse moves N pixels per pixel of motion\n"
-    "                     (1-8; default 1, where a 1-pixel move back stops the ship)\n"
-    "  --no-focus-hold    window: let the game's timer run on while the window is\n"
-    "                     without focus (by default the game then stands still)\n"
-    "  --headless         run without a window, on a virtual clock\n"
-    "  --script FILE      headless input from FILE (implies --headless)\n"
-    "  --clock SECONDS    headless: the virtual clock starts at SECONDS after midnight\n"
-    "                     (0-86399.999; default 43200)\n"
-    "  --last-text FILE   when the program ends, write the screen's text rows to FILE\n"
-    "  --last-shot FILE   when the program ends, save the screen as a PNG picture to FILE\n"
-    "  --record FILE      write a journal of the session to FILE (window or headless)\n"
-    "  --replay FILE      play the journal FILE back: in a window at the recorded pace, or\n"
-    "                     with --headless as fast as it goes; the game's files start as\n"
-    "                     they were recorded, in --dir DIR or else a new temporary directory\n"
-    "                     that is removed when the replay ends\n"
-    "  --keep-dir         --replay without --dir: keep the temporary directory and name it\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "Script lines: wait SECONDS | key NAME [COUNT] | down NAME | up NAME | type TEXT |\n"
-    "mouse DX DY [BUTTONS] | shot FILE.png | text FILE | quit; # starts a comment line.\n"
-    "Exit status: 0 when the game or the script ends, 1 on a fatal error (a replay that left\n"
-    "its journal's path among them), 2 on bad options, 3 when the game ran but the journal\n"
-    "is incomplete (--record could not write all of it, or --replay was given one cut short).\n";
-
-struct Options {
-    std::optional<fs::path> dir;
-    bool headless = false;
-    std::optional<fs::path> script;
-    bool fullscreen = false;
-    int scale = 0;
-    int battle = 0;
-    int mouseSpeed = 1;
-    bool focusHold = true;
-    std::optional<double> clock;
-    std::optional<fs::path> lastText;
-    std::optional<fs::path> lastShot;
-    std::optional<fs::path> record;
-    std::optional<fs::path> replay;
-    bool keepDir = false;
-};
-
-struct BadOptions {
-    std::string message;
-};
-
-struct EarlyExit {
-    int status;
-};
-
 bool isUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();)
         if (decodeUtf8(s, i) == 0xFFFD) return false;
@@ -141,105 +73,6 @@ std::string utf8Message(std::string_view message) {
 
 void printError(std::string_view message) {
     std::fprintf(stderr, "korvalidy: %s\n", utf8Message(message).c_str());
-}
-
-int wholeNumber(std::string_view option, std::string_view value, int min, int max) {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || n < min ||
-        n > max)
-        throw BadOptions{std::string(option) + " wants a whole number from " + std::to_string(min) +
-                         " to " + std::to_string(max) + ", not '" + std::string(value) + "'"};
-    return n;
-}
-
-double clockSeconds(std::string_view value) {
-    const std::optional<double> parsed = parseDecimal(value);
-    const double s = parsed.value_or(-1);
-    if (!parsed || s < 0 || s >= HeadlessBackend::kSecondsPerDay)
-        throw BadOptions{"--clock wants seconds after midnight from 0 to below 86400, not '" +
-                         std::string(value) + "'"};
-    return s;
-}
-
-Options parseOptions(int argc, char** argv) {
-    Options o;
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> inlineValue;
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        const auto value = [&]() -> std::string_view {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= args.size()) throw BadOptions{std::string(arg) + " needs a value"};
-            return args[++i];
-        };
-        const auto flag = [&] {
-            if (inlineValue) throw BadOptions{std::string(arg) + " takes no value"};
-        };
-        if (kInPage && meaninglessInPage(arg))
-            throw BadOptions{std::string(arg) + " has no meaning in a web page"};
-        if (arg == "--help") {
-            flag();
-            std::fputs(kHelp, stdout);
-            throw EarlyExit{0};
-        } else if (arg == "--version") {
-            flag();
-            std::puts("korvalidy " KORVALIDY_VERSION);
-            throw EarlyExit{0};
-        } else if (arg == "--dir") {
-            o.dir = fs::path(value());
-        } else if (arg == "--headless") {
-            flag();
-            o.headless = true;
-        } else if (arg == "--script") {
-            o.script = fs::path(value());
-            o.headless = true;
-        } else if (arg == "--fullscreen") {
-            flag();
-            o.fullscreen = true;
-        } else if (arg == "--scale") {
-            o.scale = wholeNumber(arg, value(), 1, 16);
-        } else if (arg == "--battle") {
-            o.battle = wholeNumber(arg, value(), 1, 5);
-        } else if (arg == "--mouse-speed") {
-            o.mouseSpeed = wholeNumber(arg, value(), 1, 8);
-        } else if (arg == "--no-focus-hold") {
-            flag();
-            o.focusHold = false;
-        } else if (arg == "--clock") {
-            o.clock = clockSeconds(value());
-        } else if (arg == "--last-text") {
-            o.lastText = fs::path(value());
-        } else if (arg == "--last-shot") {
-            if (!pngWriterBuilt())
-                throw BadOptions{"--last-shot: this build writes no PNG pictures"};
-            o.lastShot = fs::path(value());
-        } else if (arg == "--record") {
-            o.record = fs::path(value());
-        } else if (arg == "--replay") {
-            o.replay = fs::path(value());
-        } else if (arg == "--keep-dir") {
-            flag();
-            o.keepDir = true;
-        } else {
-            throw BadOptions{"unknown option '" + std::string(args[i]) + "'"};
-        }
-    }
-    if (o.clock && !o.headless)
-        throw BadOptions{"--clock sets the virtual clock of a headless run; add --headless"};
-    if (o.replay && (o.record || o.script || o.battle || o.clock))
-        throw BadOptions{
-            "--replay takes its input, clock and start from the journal; it does not go with "
-            "--record, --script, --battle or --clock"};
-    if (o.keepDir && (!o.replay || o.dir))
-        throw BadOptions{"--keep-dir keeps the temporary directory of a --replay without --dir"};
-    if (o.dir)
-        if (const auto problem = unusableDirectory(*o.dir)) throw BadOptions{"--dir: " + *problem};
-    return o;
 }
 
 // The picture and text of the screen as it stands, whatever ended the run.
@@ -456,7 +289,7 @@ int main(int argc, char** argv) {
 #endif
     Options options;
     try {
-        options = parseOptions(argc, argv);
+        options = parseOptions(argc, argv, kInPage);
     } catch (const EarlyExit& e) {
         reportEnd(e.status, "");
         return e.status;

@@ -1,0 +1,201 @@
+#include "options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "platform/data_directory.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/number_text.h"
+#include "platform/png_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace korv {
+namespace {
+
+int wholeNumber(const OptionValue& v, int min, int max) {
+    const std::string_view option = v.option();
+    const std::string_view value = v.take();
+    int n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || n < min ||
+        n > max)
+        throw BadOptions{std::string(option) + " wants a whole number from " + std::to_string(min) +
+                         " to " + std::to_string(max) + ", not '" + std::string(value) + "'"};
+    return n;
+}
+
+double clockSeconds(std::string_view value) {
+    const std::optional<double> parsed = parseDecimal(value);
+    const double s = parsed.value_or(-1);
+    if (!parsed || s < 0 || s >= HeadlessBackend::kSecondsPerDay)
+        throw BadOptions{"--clock wants seconds after midnight from 0 to below 86400, not '" +
+                         std::string(value) + "'"};
+    return s;
+}
+
+// In the order --help lists them.
+constexpr OptionSpec kOptions[] = {
+    {"--dir", "DIR",
+     "run in DIR: the game's files are read and written there\n"
+     "(default: the current directory when it holds td.dat, else\n"
+     "$XDG_DATA_HOME/korvalidy or ~/.local/share/korvalidy, made on\n"
+     "first start; content it lacks comes from the installed game)\n",
+     false, [](Options& o, const OptionValue& v) { o.dir = fs::path(v.take()); }},
+    {"--fullscreen", "", "start in fullscreen (Alt+Enter toggles it)\n", false,
+     [](Options& o, const OptionValue&) { o.fullscreen = true; }},
+    {"--scale", "N", "start with the window N times 640x480 (1-16)\n", false,
+     [](Options& o, const OptionValue& v) { o.scale = wholeNumber(v, 1, 16); }},
+    {"--battle", "N", "go from start-up straight into battle N (1-5), fully armed\n", true,
+     [](Options& o, const OptionValue& v) { o.battle = wholeNumber(v, 1, 5); }},
+    {"--mouse-speed", "N",
+     "window: the duel's mouse moves N pixels per pixel of motion\n"
+     "(1-8; default 1, where a 1-pixel move back stops the ship)\n",
+     true, [](Options& o, const OptionValue& v) { o.mouseSpeed = wholeNumber(v, 1, 8); }},
+    {"--no-focus-hold", "",
+     "window: let the game's timer run on while the window is\n"
+     "without focus (by default the game then stands still)\n",
+     false, [](Options& o, const OptionValue&) { o.focusHold = false; }},
+    {"--headless", "", "run without a window, on a virtual clock\n", false,
+     [](Options& o, const OptionValue&) { o.headless = true; }},
+    {"--script", "FILE", "headless input from FILE (implies --headless)\n", false,
+     [](Options& o, const OptionValue& v) {
+         o.script = fs::path(v.take());
+         o.headless = true;
+     }},
+    {"--clock", "SECONDS",
+     "headless: the virtual clock starts at SECONDS after midnight\n"
+     "(0-86399.999; default 43200)\n",
+     true, [](Options& o, const OptionValue& v) { o.clock = clockSeconds(v.take()); }},
+    {"--last-text", "FILE", "when the program ends, write the screen's text rows to FILE\n", true,
+     [](Options& o, const OptionValue& v) { o.lastText = fs::path(v.take()); }},
+    {"--last-shot", "FILE", "when the program ends, save the screen as a PNG picture to FILE\n",
+     false,
+     [](Options& o, const OptionValue& v) {
+         if (!pngWriterBuilt()) throw BadOptions{"--last-shot: this build writes no PNG pictures"};
+         o.lastShot = fs::path(v.take());
+     }},
+    {"--record", "FILE", "write a journal of the session to FILE (window or headless)\n", false,
+     [](Options& o, const OptionValue& v) { o.record = fs::path(v.take()); }},
+    {"--replay", "FILE",
+     "play the journal FILE back: in a window at the recorded pace, or\n"
+     "with --headless as fast as it goes; the game's files start as\n"
+     "they were recorded, in --dir DIR or else a new temporary directory\n"
+     "that is removed when the replay ends\n",
+     false, [](Options& o, const OptionValue& v) { o.replay = fs::path(v.take()); }},
+    {"--keep-dir", "", "--replay without --dir: keep the temporary directory and name it\n", false,
+     [](Options& o, const OptionValue&) { o.keepDir = true; }},
+    {"--help", "", "show this help and exit\n", true,
+     [](Options&, const OptionValue&) {
+         std::fputs(helpText().c_str(), stdout);
+         throw EarlyExit{0};
+     }},
+    {"--version", "", "show the version and exit\n", true,
+     [](Options&, const OptionValue&) {
+         std::puts("korvalidy " KORVALIDY_VERSION);
+         throw EarlyExit{0};
+     }},
+};
+
+constexpr std::string_view kUsage =
+    "Usage: korvalidy [OPTION]...\n"
+    "A single-screen arcade space shooter.\n"
+    "\n";
+
+constexpr std::string_view kAfterOptions =
+    "\n"
+    "Script lines: wait SECONDS | key NAME [COUNT] | down NAME | up NAME | type TEXT |\n"
+    "mouse DX DY [BUTTONS] | shot FILE.png | text FILE | quit; # starts a comment line.\n"
+    "Exit status: 0 when the game or the script ends, 1 on a fatal error (a replay that left\n"
+    "its journal's path among them), 2 on bad options, 3 when the game ran but the journal\n"
+    "is incomplete (--record could not write all of it, or --replay was given one cut short).\n";
+
+// Help lines start in this column, wide enough for the longest option with its argument.
+constexpr std::size_t kHelpColumn = 21;
+
+const OptionSpec* findOption(std::string_view name) {
+    for (const OptionSpec& spec : kOptions)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+// The value of "--name=VALUE", else the next argument, which it then uses up.
+class ArgumentValue final : public OptionValue {
+  public:
+    ArgumentValue(std::string_view name, std::optional<std::string_view> inlineValue,
+                  const std::vector<std::string_view>& args, std::size_t& i)
+        : name_(name), inline_(inlineValue), args_(args), i_(i) {}
+    std::string_view take() const override {
+        if (inline_) return *inline_;
+        if (i_ + 1 >= args_.size()) throw BadOptions{std::string(name_) + " needs a value"};
+        return args_[++i_];
+    }
+    std::string_view option() const override { return name_; }
+
+  private:
+    std::string_view name_;
+    std::optional<std::string_view> inline_;
+    const std::vector<std::string_view>& args_;
+    std::size_t& i_;
+};
+
+void checkCombinations(const Options& o) {
+    if (o.clock && !o.headless)
+        throw BadOptions{"--clock sets the virtual clock of a headless run; add --headless"};
+    if (o.replay && (o.record || o.script || o.battle || o.clock))
+        throw BadOptions{
+            "--replay takes its input, clock and start from the journal; it does not go with "
+            "--record, --script, --battle or --clock"};
+    if (o.keepDir && (!o.replay || o.dir))
+        throw BadOptions{"--keep-dir keeps the temporary directory of a --replay without --dir"};
+    if (o.dir)
+        if (const auto problem = unusableDirectory(*o.dir)) throw BadOptions{"--dir: " + *problem};
+}
+
+}  // namespace
+
+std::span<const OptionSpec> optionTable() {
+    return kOptions;
+}
+
+std::string helpText() {
+    std::string text(kUsage);
+    for (const OptionSpec& spec : kOptions) {
+        std::string label = "  " + std::string(spec.name);
+        if (!spec.argument.empty()) label += " " + std::string(spec.argument);
+        for (std::string_view help = spec.help; !help.empty();) {
+            const std::size_t end = help.find('\n') + 1;
+            label.resize(std::max(label.size() + 1, kHelpColumn), ' ');
+            text += label + std::string(help.substr(0, end));
+            label.clear();
+            help.remove_prefix(end);
+        }
+    }
+    return text + std::string(kAfterOptions);
+}
+
+Options parseOptions(int argc, char** argv, bool inPage) {
+    Options o;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::optional<std::string_view> inlineValue;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        const OptionSpec* spec = findOption(arg);
+        if (!spec) throw BadOptions{"unknown option '" + std::string(args[i]) + "'"};
+        if (inPage && !spec->usedInPage)
+            throw BadOptions{std::string(arg) + " has no meaning in a web page"};
+        if (spec->argument.empty() && inlineValue)
+            throw BadOptions{std::string(arg) + " takes no value"};
+        spec->apply(o, ArgumentValue(arg, inlineValue, args, i));
+    }
+    checkCombinations(o);
+    return o;
+}
+
+}  // namespace korv

@@ -1,0 +1,69 @@
+// The program's options: one table names each of them, its argument, its help text and whether
+// a page has use for it. The parser, --help and the tests that hold the README and the man page
+// to it all read that table.
+
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+struct Options {
+    std::optional<std::filesystem::path> dir;
+    bool headless = false;
+    std::optional<std::filesystem::path> script;
+    bool fullscreen = false;
+    int scale = 0;
+    int battle = 0;
+    int mouseSpeed = 1;
+    bool focusHold = true;
+    std::optional<double> clock;
+    std::optional<std::filesystem::path> lastText;
+    std::optional<std::filesystem::path> lastShot;
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> replay;
+    bool keepDir = false;
+};
+
+struct BadOptions {
+    std::string message;
+};
+
+// --help and --version have printed what they print; the program ends with this status.
+struct EarlyExit {
+    int status;
+};
+
+// Hands an option its value, taken from "--name=VALUE" or from the next argument, only when
+// the option asks for it (a check may refuse the option first).
+class OptionValue {
+  public:
+    virtual std::string_view take() const = 0;
+    virtual std::string_view option() const = 0;  // the option's name, for messages
+
+  protected:
+    ~OptionValue() = default;
+};
+
+struct OptionSpec {
+    std::string_view name;      // "--dir"
+    std::string_view argument;  // "DIR"; empty for an option that takes no value
+    std::string_view help;      // the lines --help prints beside it, each ended by '\n'
+    bool usedInPage;            // false: a page has no files, window or script for it
+    void (*apply)(Options&, const OptionValue&);
+};
+
+std::span<const OptionSpec> optionTable();
+
+// What --help prints.
+std::string helpText();
+
+// Throws BadOptions, or EarlyExit after --help or --version. In a page the options it has no
+// use for are refused.
+Options parseOptions(int argc, char** argv, bool inPage);
+
+}  // namespace korv
