@@ -8,9 +8,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=scripts/setup.sh
 source "$root/scripts/setup.sh"
 install_packages emscripten node-acorn chromium python3
-if [ -x "$root/web.sh" ]; then
-    "$root/web.sh"
-else
-    echo "test.sh: no web.sh yet, so the browser test will say it is skipped"
-fi
+"$root/web.sh"
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"

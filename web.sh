@@ -20,21 +20,22 @@ WEB_PACKAGES=(
 install_packages "${WEB_PACKAGES[@]}"
 
 jobs="$(nproc 2>/dev/null || echo 2)"
-content_build="$root/build-web-content"
-web_build="$root/build-web-cmake"
+web_build="$root/build-web-cmake"  # the web preset's tree
 out="$root/build-web"
 
-# td.dat and the nine pictures, made by the native tools into $content_build/game/.
-cmake -S "$root" -B "$content_build" -DCMAKE_BUILD_TYPE=Release \
-    -DKORVALIDY_TESTS=OFF -DKORVALIDY_BENCHMARKS=OFF
-cmake --build "$content_build" -j "$jobs" --target korvalidy_content
+# Presets are read from the source directory.
+cd "$root"
+
+# td.dat and the nine pictures, made by the native tools into build-web-content/game/, where
+# the web preset's KORVALIDY_WEB_CONTENT looks for them.
+cmake --preset web-content
+cmake --build --preset web-content -j "$jobs"
 
 # Debian's Emscripten finds the acorn it installs only on this path, when the Node.js that
-# runs it comes from elsewhere than Debian.
+# runs it comes from elsewhere than Debian. emcmake adds its toolchain to the preset's cache.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-emcmake cmake -S "$root" -B "$web_build" -DCMAKE_BUILD_TYPE=Release \
-    -DKORVALIDY_WEB_CONTENT="$content_build/game"
-cmake --build "$web_build" -j "$jobs" --target korvalidy
+emcmake cmake --preset web
+cmake --build --preset web -j "$jobs"
 
 rm -rf "$out"
 mkdir -p "$out"

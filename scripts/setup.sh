@@ -45,17 +45,17 @@ install_packages() {
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }
 
+# The release preset, into build/; presets are read from the source directory, so the caller's
+# directory is left as it was.
 build() {
-    local jobs
+    local jobs t targets=()
     jobs="$(nproc 2>/dev/null || echo 2)"
-    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release
-    if [ "$#" -gt 0 ]; then
-        local t args=()
-        for t in "$@"; do args+=(--target "$t"); done
-        cmake --build "$root/build" -j "$jobs" "${args[@]}"
-    else
-        cmake --build "$root/build" -j "$jobs"
-    fi
+    for t in "$@"; do targets+=(--target "$t"); done
+    (
+        cd "$root"
+        cmake --preset release
+        cmake --build --preset release -j "$jobs" "${targets[@]}"
+    )
 }
 
 # Run as a program: install and build. Sourced (benchmarks): only the functions.
