@@ -23,17 +23,21 @@ void putBeams(Game& game) {
         game.screen.put(game.sprites.laserSprite, b.laser2X, b.laserY);
 }
 
-// Beams and shells hit anywhere on the enemy's span, both ends included.
+// Kept: beams and shells hit anywhere on the enemy's span, both ends included, unlike the
+// enemy's strict tests (Hits.PlayerShotsAtTheEdgesOfTheEnemysSpan).
 bool withinInclusive(const BattleState& b, int x) {
     return b.enemyX <= x && x <= b.enemyX + b.enemyWidth;
 }
 
-// Rockets and pellets must fall strictly inside it.
+// Kept: rockets and pellets must fall strictly inside it: at either end they miss
+// (Hits.PlayerShotsAtTheEdgesOfTheEnemysSpan).
 bool withinStrict(const BattleState& b, int x) {
     return b.enemyX < x && x < b.enemyX + b.enemyWidth;
 }
 
-// One beam's end: 3-7 damage and 2 points on a hit, a point lost on a miss.
+// Kept: one beam's end: 3-7 damage and 2 points on a hit, a point lost on a miss; only the
+// place at the end counts, with two beams each scores alone
+// (Hits.TwoBeamsInOneFrameScoreEachOnItsOwn, Hits.PlayerDamageRanges).
 void scoreBeam(Game& game, int x) {
     if (withinInclusive(game.battle, x)) {
         damageEnemy(game, game.screen.random(5) + 3);
@@ -138,7 +142,8 @@ void pelletsStep(Game& game) {
     }
     putAll();
     b.pelletsFlying = 0;
-    // Each pellet scores on its own; a pellet that misses costs nothing.
+    // Kept: each pellet scores on its own, and a pellet that misses costs nothing, unlike a
+    // missed beam, shell or rocket (Hits.PelletTripleHitsWithZeroToThreePellets).
     for (int x : {b.pelletX1, b.pelletX2, b.pelletX3}) {
         if (withinStrict(b, x + 4)) {
             damageEnemy(game, s.random(20) + 15);

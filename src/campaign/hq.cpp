@@ -58,8 +58,9 @@ constexpr std::array<std::pair<std::string_view, std::int16_t>, 3> kSpreadKeys =
 // Once open, only a choice leaves it: Escape included, every other key is dropped.
 Screen setSpread(Game& game) {
     ScreenServices& s = game.screen;
-    // A hand-edited slot's 2 or -1 opens the menu as 1 does, though only 1 shows its
-    // line; only 0 redraws (LoadedDisintegrator.OpensTheSpreadMenuUnlessItIsZero).
+    // Kept: a mend. A hand-edited slot's 2 or -1 opens the menu as 1 does (a test against 1
+    // left such a ship without its menu), though only 1 shows its line; only 0 redraws
+    // (LoadedDisintegrator.OpensTheSpreadMenuUnlessItIsZero).
     if (game.pilot.hasDisintegrator == 0) return Screen::ShowHq;
     for (const PlacedText& line : kSpreadChoices) s.printAt(line);
     for (;;) {

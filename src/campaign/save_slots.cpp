@@ -44,8 +44,9 @@ void saveToSlot(Game& game) {
         blanksAt(s, 27, 20, 35);
         return;
     }
-    // The slot is replaced as a whole or not at all: a failed save (a full disk, a
-    // write-protected directory) leaves the game saved there before and the campaign goes on.
+    // Kept: a mend. The slot is replaced as a whole or not at all: a failed save (a full disk,
+    // a write-protected directory) leaves the game saved there before, says so, and the
+    // campaign goes on instead of ending (FailedSave.KeepsTheOldSlotAndTellsThePlayer).
     const bool saved = !game.screen.files().rewriteFile(*slot, slotText(game.pilot));
     s.printAt(27, 20, saved ? kSaved : kNotSaved);
 }

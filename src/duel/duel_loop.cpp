@@ -60,7 +60,9 @@ void setUpDuelFight(Game& game) {
 
 DuelOutcome duelFrame(Game& game) {
     BattleState& b = game.battle;
-    // The bottom ship is tested first: when both go in one frame, only the top player wins.
+    // Kept: the bottom ship is tested first: when both go in one frame, only the top player
+    // wins; the result comes at the top of the frame after the hit, with no explosion
+    // (DuelFrame.AShipDestroyedInAFrameEndsTheFightAtTheTopOfTheNext).
     if (game.pilot.armour <= 0) {
         ++game.secondPlayerWins;
         return DuelOutcome::Result;
@@ -77,6 +79,9 @@ DuelOutcome duelFrame(Game& game) {
     if (readControls(game) == ControlResult::Escape) return DuelOutcome::Escaped;
     secondShipStep(game);
     waitFrame(game);
+    // Kept: counted down after the wait, in the frame that set it, so the held right button
+    // changes the weapon every fourth frame
+    // (SecondShipWeapons.TheRightButtonHeldChangesTheWeaponEveryFourthFrame).
     if (game.secondSwitchDelay > 0) --game.secondSwitchDelay;
     return DuelOutcome::Continue;
 }

@@ -391,8 +391,9 @@ std::optional<std::string> FileChannels::appendWhole(std::string_view name,
     }
     int error = 0;
     if (!writeAll(fd, bytes, appendLimit_) || ::fsync(fd) != 0) {
-        // Part of the bytes may be in: cut the file back to what it held, so that no line
-        // without its end stays behind for the next one to be glued to.
+        // Kept: a mend. Part of the bytes may be in: cut the file back to what it held, so
+        // that no line without its end stays behind for the next one to be glued to
+        // (AppendTest.AFailedAppendLeavesTheOldBytes).
         error = errno;
         if (::ftruncate(fd, st.st_size) != 0) {
             ::close(fd);

@@ -76,7 +76,8 @@ void appendHighScore(Game& game) {
     std::string line = game.playerName + ":  ";
     line.append(static_cast<std::size_t>(std::max(kLongestName - length, 0)), ' ');
     line += formatNumber(game.pilot.points) + "\r\n";
-    // Whole or not at all: a line without its end would glue the next record to it.
+    // Kept: a mend. Whole or not at all: a line cut by a full disk would glue the next record
+    // to it (HighScoresTest.ARecordThatDoesNotFitLeavesTheFileAsItWas).
     if (const auto failure = game.screen.files().appendWhole(kHighScoreFileName, line))
         throw FatalError(*failure);
 }
