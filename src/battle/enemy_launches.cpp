@@ -80,6 +80,8 @@ void launchEnemyPellets(Game& game) {
         default:
             return;
     }
+    // Kept: a spacing that differs by battle (DuelVariant.DuelLaunchPositions,
+    // EnemyLaunch.StartPositionsByBattle).
     // The duel's ship is narrower, yet its pellets start 12 pixels apart; battles 3 and 5 space
     // theirs 9.
     const int gap = game.pilot.battleNumber == 6 ? 12 : 9;

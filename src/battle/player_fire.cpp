@@ -3,7 +3,8 @@
 namespace korv {
 namespace {
 
-// In the duel (battle 6) nothing is spent: both players fire without limit.
+// Kept: in the duel (battle 6) nothing is spent: both players fire without limit
+// (Controls.AmmunitionIsSpentPerShotOnlyInTheCampaign).
 bool spendsAmmunition(const Game& game) {
     return game.pilot.battleNumber < 6;
 }

@@ -112,8 +112,9 @@ void rocketStepFlight(Game& game) {
     if (b.rocketTimer <= 0) return;
     game.screen.put(game.sprites.rocketSprite, b.rocketX, b.rocketY);
     b.rocketY = static_cast<std::int16_t>(b.rocketY - missileSpeed(game));
-    // Steers towards the middle of where the enemy stood last frame. From 1 or 2 pixels right
-    // of it the two corrections cancel and the rocket flies straight.
+    // Kept: steers towards the middle of where the enemy stood last frame. From 1 or 2 pixels
+    // right of it the two corrections cancel and the rocket flies straight
+    // (Hits.HomingSettlesZeroToTwoPixelsRightOfTheAim).
     const int aim = b.enemyX + b.enemyWidth / 2;
     if (b.rocketX + 5 > aim) b.rocketX = static_cast<std::int16_t>(b.rocketX - 3);
     if (b.rocketX + 5 < aim) b.rocketX = static_cast<std::int16_t>(b.rocketX + 3);
@@ -129,8 +130,10 @@ void pelletsStep(Game& game) {
     const auto putAll = [&] {
         for (int x : {b.pelletX1, b.pelletX2, b.pelletX3}) s.put(sprite, x, b.pelletY);
     };
-    // The triple flies until it is level with the enemy's lower edge; it moves or ends, never
-    // both in one frame.
+    // Kept: the triple flies until it is level with the enemy's lower edge, with no counter; it
+    // moves or ends, never both in one frame, and the outer pellets drift by the spread setting
+    // until their limits (Timing.PelletsFlyUntilLevelWithTheEnemysLowerEdge,
+    // Timing.OuterPelletsDriftBySpreadUntilTheirLimits).
     if (b.pelletY - 9 > b.enemyY + b.enemyHeight) {
         putAll();
         const int spread = game.pilot.spreadMode;

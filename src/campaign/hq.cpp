@@ -16,7 +16,8 @@ namespace {
 
 constexpr PlacedText kMissionLine{17, 28, "1 - Выполнять задание..."_cp};
 constexpr PlacedText kShopLine{18, 28, "2 - В пиратский магазин"_cp};
-// Only a ship with a disintegrator has a spread to set.
+// Only a ship with a disintegrator has a spread to set. Kept: the line's spelling is the
+// game's own, letter for letter (HqTest.SpreadLineOnlyWithADisintegrator).
 constexpr PlacedText kSpreadLine{19, 28, "3 - Настороить дезинтегратор"_cp};
 constexpr std::array<PlacedText, 3> kLowerLines = {{
     {20, 28, "________________________"_cp},

@@ -67,7 +67,8 @@ bool loadFromSlot(Game& game) {
             return true;
         }
         s.printAt(26, 34, kEmptySlot);
-        // The key that ends the wait stays unread: a digit tries that slot at once.
+        // Kept: the key that ends the wait stays unread: a digit tries that slot at once
+        // (SlotDialogTest.DigitAfterAnEmptySlotTriesThatSlot).
         s.pause(0);
         blanksAt(s, 26, 34, 14);
     }

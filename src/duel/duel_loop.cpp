@@ -71,7 +71,8 @@ DuelOutcome duelFrame(Game& game) {
         ++game.firstPlayerWins;
         return DuelOutcome::Result;
     }
-    // Both laser counters come to rest at -1, which the fire tests read as ready.
+    // Kept: both laser counters come to rest at -1, which the fire tests read as ready
+    // (DuelFrame.HeldFireRefiresAtEachWeaponsDuelPace).
     if (b.laserTimer >= 0) --b.laserTimer;
     if (b.enemyLaserTimer >= 0) --b.enemyLaserTimer;
     stepProjectiles(game);
