@@ -117,8 +117,9 @@ void enemyPelletsStep(Game& game) {
         for (int x : {b.enemyPelletX1, b.enemyPelletX2, b.enemyPelletX3})
             game.screen.put(sprite, x, b.enemyPelletY);
     };
-    // Falls until level with the player's ship; moves or ends, never both in one frame. The
-    // enemy's spread is always 2.
+    // Kept: falls until level with the player's ship; moves or ends, never both in one frame
+    // (EnemyTiming.PelletsFallUntilLevelWithThePlayer). The enemy's spread is always 2,
+    // whatever the player's setting (EnemyTiming.PelletsSpreadTwoPixelsAFrameUntilTheirLimits).
     if (b.enemyPelletY + 9 < b.playerY) {
         putAll();
         if (b.enemyPelletX1 > 130) b.enemyPelletX1 = i16(b.enemyPelletX1 - 2);
