@@ -72,7 +72,8 @@ DuelOutcome duelFrame(Game& game) {
         return DuelOutcome::Result;
     }
     // Kept: both laser counters come to rest at -1, which the fire tests read as ready
-    // (DuelFrame.HeldFireRefiresAtEachWeaponsDuelPace).
+    // (DuelFrame.LaserCountersComeToRestAtMinusOne,
+    // DuelFrame.HeldFireRefiresAtEachWeaponsDuelPace).
     if (b.laserTimer >= 0) --b.laserTimer;
     if (b.enemyLaserTimer >= 0) --b.enemyLaserTimer;
     stepProjectiles(game);
