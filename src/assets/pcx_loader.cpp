@@ -16,8 +16,9 @@ constexpr long kPixelDataOffset = 128;
 constexpr int kRunRightEdge = 619;
 constexpr int kLastRow = 479;
 
-// Byte-wise access to the open picture that never reads outside it: the platform's reads
-// past the end would end the program, and a damaged picture must not.
+// Kept: a mend. Byte-wise access to the open picture that never reads outside it: the
+// platform's reads past the end would end the program, and a damaged picture must not
+// (LoaderTest.TruncatedPixelDataStopsWhereTheDataEnds).
 class PcxBytes {
   public:
     PcxBytes(FileChannels& files, long length) : files_(files), length_(length) {}
@@ -109,8 +110,9 @@ bool drawScanLine(ScreenServices& screen, PcxBytes& bytes, int x, int y, int wid
 std::int16_t loadPcx(ScreenServices& screen, std::int16_t x, std::int16_t y,
                      std::string_view fileName) {
     FileChannels& files = screen.files();
-    // A missing picture is reported without opening it: a byte-access open would create an
-    // empty file in the player's directory, which would then hide the installed picture.
+    // Kept: a mend. A missing picture is reported without opening it: a byte-access open
+    // would create an empty file in the player's directory, which would then hide the
+    // installed picture (LoaderTest.AMissingFileIsLeftDeletedAndNothingChanges).
     std::error_code ec;
     if (!std::filesystem::exists(files.readPathOf(fileName), ec)) return kPcxEmpty;
     files.open(kPcxChannel, fileName, FileMode::Binary);

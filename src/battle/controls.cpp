@@ -34,10 +34,13 @@ void scanCodeRules(Game& game) {
     } else if (s == scan::kLeft) {
         b.moveDir = 2;
     } else if (s == scan::kDown && speed + 121 < b.playerX && b.playerX < 598 - speed) {
-        // Stopping is refused at the bounds, where the ship has stopped by itself anyway.
+        // Kept: stopping is refused at the bounds, where the ship has stopped by itself anyway
+        // (Controls.DownStopsTheShipOnlyInsideTheBounds).
         b.moveDir = 0;
     } else if (s == scan::kUp && b.switchDelay < 1) {
-        // Cycles through all four weapons, mounted or not.
+        // Kept: cycles through all four weapons, mounted or not; the panel shows one that is
+        // missing and Ctrl then fires nothing
+        // (Controls.HeldUpCyclesAllFourWeaponsEveryFourthFrame).
         if (b.selectedWeapon <= 4) ++b.selectedWeapon;
         b.switchDelay = 4;
         if (b.selectedWeapon == 5) b.selectedWeapon = 1;
@@ -49,12 +52,16 @@ void scanCodeRules(Game& game) {
                b.rocketBlast == 0) {
         fireRocket(game);
     } else if (s == scan::kCtrl && b.selectedWeapon == 4 && b.pelletsFlying == 0 && p.charges > 2) {
+        // Kept: a shot spends three charges and needs them, so 2 left fire nothing
+        // (Controls.AmmunitionIsSpentPerShotOnlyInTheCampaign).
         firePellets(game);
     }
 }
 
 // Everything stands still until a pause key is typed again; what is typed meanwhile is used
-// up. A second pause key already waiting is dropped first, so it cannot end the pause at once.
+// up. Kept: a second pause key already waiting is dropped first, so it cannot end the pause at
+// once and the pause needs a third
+// (Controls.ASecondPauseKeyTypedAheadIsDroppedSoThePauseNeedsAThird).
 void pauseGame(Game& game) {
     game.screen.readKey();
     while (!isPauseKey(game.screen.readKey())) {
@@ -66,13 +73,17 @@ void pauseGame(Game& game) {
 ControlResult readControls(Game& game) {
     BattleState& b = game.battle;
     const PilotRecord& p = game.pilot;
-    // A bomb hit leaves the controls dead: no key is read, nothing moves, no delay runs out.
+    // Kept: a bomb hit leaves the controls dead: no key is read, nothing moves, no delay runs
+    // out, and typed keys wait (Controls.StunFreezesTheShipAndKeepsTypedKeysForLater).
     if (b.stunTimer >= 1) return ControlResult::Continue;
 
     scanCodeRules(game);
 
-    // Weapon choice by number, pause and Escape come from the typed characters, one per frame,
-    // after the firing, so a shot in this frame still used the weapon chosen before.
+    // Weapon choice by number, pause and Escape come from the typed characters, one per frame.
+    // Kept: they come after the firing, so a shot in this frame still used the weapon chosen
+    // before (Controls.AShotInTheFrameOfASwitchUsesTheWeaponChosenBefore), and the keypad's 4
+    // with NumLock both steers by its scan code and selects weapon 4 by its character
+    // (Controls.KeypadFourWithNumLockBothSteersAndSelects).
     const std::string c = game.screen.readKey();
     if (c == "1") {
         b.selectedWeapon = 1;

@@ -14,7 +14,8 @@ void duelFragStep(Game& game) {
     if (b.duelFragTimer == 1) {
         b.duelFragTimer = 0;
         game.screen.put(sprite, b.duelFragX, b.duelFragY);
-        // Unlike the enemy's weapons, this shell hits on both edges of the span too.
+        // Kept: unlike the enemy's weapons, this shell hits on both edges of the span too
+        // (SecondShipWeapons.TheShellHitsOnBothEndsOfTheSpanFor15To24).
         const int x = b.duelFragX + 3;
         if (b.playerX <= x && x <= b.playerX + 42) {
             game.pilot.armour =

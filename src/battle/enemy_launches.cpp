@@ -7,8 +7,9 @@ std::int16_t i16(int v) {
     return static_cast<std::int16_t>(v);
 }
 
-// The middle of the enemy's span, enemyX + enemyWidth / 2, rounded to the nearest whole
-// pixel with halves going to the even neighbour.
+// Kept: the middle of the enemy's span, enemyX + enemyWidth / 2, is rounded to the nearest
+// whole pixel with halves going to the even neighbour, so 229.5 and 230.5 both fire from 230
+// (EnemyLaunch.StartPositionsByBattle).
 int middleOfEnemy(const BattleState& b) {
     const int twice = 2 * b.enemyX + b.enemyWidth;
     if (twice % 2 == 0) return twice / 2;
@@ -22,7 +23,9 @@ struct LaserStart {
     int timer;
 };
 
-// By battle 1-5 and the duel; an odd counter ends the beam in the frame of its last move.
+// By battle 1-5 and the duel. Kept: the odd counters of battles 1 and 2 end the beam in the
+// frame of its last move, the even ones a frame after it
+// (EnemyTiming.LaserBeamsFallTwentyPixelsAFrame, DuelVariant.FlightsOfBothShips).
 constexpr LaserStart kLaserStarts[] = {
     {-1, -1, 0, 36},  {-1, -1, 0, 37},  {10, 50, 62, 34},
     {12, 52, 72, 32}, {20, 67, 82, 30}, {10, 32, 52, 34},
@@ -77,6 +80,8 @@ void launchEnemyPellets(Game& game) {
         default:
             return;
     }
+    // Kept: a spacing that differs by battle (DuelVariant.DuelLaunchPositions,
+    // EnemyLaunch.StartPositionsByBattle).
     // The duel's ship is narrower, yet its pellets start 12 pixels apart; battles 3 and 5 space
     // theirs 9.
     const int gap = game.pilot.battleNumber == 6 ? 12 : 9;

@@ -14,7 +14,9 @@ void moveEnemy(Game& game, int dx) {
 
 void driftEnemy(Game& game) {
     const int x = game.battle.enemyX;
-    // From 320 in steps of 3 this keeps the ship within 125-596.
+    // Kept: from 320 in steps of 3 this keeps the ship within 125-596, yet at 593 a draw of 2
+    // still goes right to 596 (Movement.DriftReachesEveryThirdPixelFrom125To596,
+    // Movement.DriftTurnsBackAtTheEdges).
     if (game.screen.random(2) + 1 == 1) {
         moveEnemy(game, x > 126 ? -3 : 3);
     } else {
@@ -28,9 +30,10 @@ void dodgeDecision(Game& game) {
     const MissionRules& rules = missionRules(game.pilot.battleNumber);
     if (game.screen.random(rules.dodgeChance) != 0) return;
     const int x = b.enemyX;
-    // A battle left with a shot in flight leaves that shot's x behind (the reset idles only
-    // the counters), so an x counts only while its shot is really out: the enemy must not
-    // turn away from a shot that is gone.
+    // Kept: a mend. A battle left with a shot in flight leaves that shot's x behind (the reset
+    // idles only the counters), so an x counts only while its shot is really out: the enemy
+    // no longer turns away from a shot that is gone
+    // (Movement.DodgeIgnoresShotsLeftBehindByAnEarlierBattle).
     const int laserX = b.laserTimer > 0 ? b.laserX : 0;
     const int fragX = b.fragTimer > 0 ? b.fragX : 0;
     const int pelletX2 = b.pelletsFlying == 1 ? b.pelletX2 : 0;
@@ -38,8 +41,10 @@ void dodgeDecision(Game& game) {
     const auto rightPart = [&](int px) {
         return x + rules.dodgeSplit < px && px <= x + rules.dodgeSpan;
     };
-    // Later matches override earlier ones, so the middle pellet wins over beam and shell. The
-    // second beam and rockets are not looked at.
+    // Kept: later matches override earlier ones, so the middle pellet wins over beam and
+    // shell; a beam at exactly enemyX + split counts as the left part, one past the span is
+    // ignored; the second beam and rockets are not looked at
+    // (Movement.DodgeTurnsAwayFromTheSideAShotIsUnder).
     if (leftPart(laserX)) b.dodgeDir = 0;
     if (leftPart(fragX)) b.dodgeDir = 0;
     if (rightPart(laserX)) b.dodgeDir = 1;
@@ -59,7 +64,8 @@ void patrolEnemy(Game& game) {
     } else if (b.enemyX + span >= 600) {
         b.dodgeDir = 1;
     }
-    // The turn at the right edge takes its first step left in the same frame.
+    // Kept: the turn at the right edge takes its first step left in the same frame
+    // (Movement.PatrolTurnsAtItsEdgesAndStepsLeftInTheTurningFrame).
     if (b.enemyX > 130 && b.dodgeDir == 1) {
         moveEnemy(game, -step);
     } else if (b.dodgeDir == 1) {

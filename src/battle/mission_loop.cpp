@@ -37,14 +37,17 @@ BattleOutcome battleFrame(Game& game) {
     const int battle = game.pilot.battleNumber;
     const MissionRules& rules = missionRules(battle);
 
-    // Defeat first: when both ships go in the same frame, the battle is lost.
+    // Kept: defeat first: when both ships go in the same frame, the battle is lost
+    // (FrameOrder.DefeatIsTestedBeforeVictory).
     if (game.pilot.armour <= 0) return BattleOutcome::Lost;
     if (b.enemyHull <= rules.victoryHull) return BattleOutcome::Won;
 
-    // Both laser counters come to rest at -1, which the fire tests (<= 0) read as ready.
+    // Kept: both laser counters come to rest at -1, which the fire tests (<= 0) read as ready
+    // (FrameOrder.LaserCountersComeToRestAtMinusOne).
     if (b.laserTimer >= 0) --b.laserTimer;
     if (b.enemyLaserTimer >= 0) --b.enemyLaserTimer;
-    // Only the flagship drops bombs, so only its loop wears a stun off.
+    // Kept: only the flagship drops bombs, so only its loop wears a stun off
+    // (Controls.TheStunCountsDownOnlyInTheFlagshipsBattle).
     if (battle == 5 && b.stunTimer > 0) --b.stunTimer;
 
     stepProjectiles(game);
@@ -58,8 +61,8 @@ BattleOutcome battleFrame(Game& game) {
     }
     if (readControls(game) == ControlResult::Escape) return BattleOutcome::Escaped;
     waitFrame(game);
-    // No lower bound: while the dodge draw keeps failing the delay sinks below 0 and the draw
-    // is simply made again every frame.
+    // Kept: no lower bound: while the dodge draw keeps failing the delay sinks below 0 and the
+    // draw is simply made again every frame (Movement.DodgeDelayFallsBelowZeroUntilADrawSucceeds).
     if (rules.patrolStep != 0) --b.dodgeDelay;
     return BattleOutcome::Continue;
 }

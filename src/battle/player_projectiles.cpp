@@ -23,17 +23,21 @@ void putBeams(Game& game) {
         game.screen.put(game.sprites.laserSprite, b.laser2X, b.laserY);
 }
 
-// Beams and shells hit anywhere on the enemy's span, both ends included.
+// Kept: beams and shells hit anywhere on the enemy's span, both ends included, unlike the
+// enemy's strict tests (Hits.PlayerShotsAtTheEdgesOfTheEnemysSpan).
 bool withinInclusive(const BattleState& b, int x) {
     return b.enemyX <= x && x <= b.enemyX + b.enemyWidth;
 }
 
-// Rockets and pellets must fall strictly inside it.
+// Kept: rockets and pellets must fall strictly inside it: at either end they miss
+// (Hits.PlayerShotsAtTheEdgesOfTheEnemysSpan).
 bool withinStrict(const BattleState& b, int x) {
     return b.enemyX < x && x < b.enemyX + b.enemyWidth;
 }
 
-// One beam's end: 3-7 damage and 2 points on a hit, a point lost on a miss.
+// Kept: one beam's end: 3-7 damage and 2 points on a hit, a point lost on a miss; only the
+// place at the end counts, with two beams each scores alone
+// (Hits.TwoBeamsInOneFrameScoreEachOnItsOwn, Hits.PlayerDamageRanges).
 void scoreBeam(Game& game, int x) {
     if (withinInclusive(game.battle, x)) {
         damageEnemy(game, game.screen.random(5) + 3);
@@ -108,8 +112,9 @@ void rocketStepFlight(Game& game) {
     if (b.rocketTimer <= 0) return;
     game.screen.put(game.sprites.rocketSprite, b.rocketX, b.rocketY);
     b.rocketY = static_cast<std::int16_t>(b.rocketY - missileSpeed(game));
-    // Steers towards the middle of where the enemy stood last frame. From 1 or 2 pixels right
-    // of it the two corrections cancel and the rocket flies straight.
+    // Kept: steers towards the middle of where the enemy stood last frame. From 1 or 2 pixels
+    // right of it the two corrections cancel and the rocket flies straight
+    // (Hits.HomingSettlesZeroToTwoPixelsRightOfTheAim).
     const int aim = b.enemyX + b.enemyWidth / 2;
     if (b.rocketX + 5 > aim) b.rocketX = static_cast<std::int16_t>(b.rocketX - 3);
     if (b.rocketX + 5 < aim) b.rocketX = static_cast<std::int16_t>(b.rocketX + 3);
@@ -125,8 +130,10 @@ void pelletsStep(Game& game) {
     const auto putAll = [&] {
         for (int x : {b.pelletX1, b.pelletX2, b.pelletX3}) s.put(sprite, x, b.pelletY);
     };
-    // The triple flies until it is level with the enemy's lower edge; it moves or ends, never
-    // both in one frame.
+    // Kept: the triple flies until it is level with the enemy's lower edge, with no counter; it
+    // moves or ends, never both in one frame, and the outer pellets drift by the spread setting
+    // until their limits (Timing.PelletsFlyUntilLevelWithTheEnemysLowerEdge,
+    // Timing.OuterPelletsDriftBySpreadUntilTheirLimits).
     if (b.pelletY - 9 > b.enemyY + b.enemyHeight) {
         putAll();
         const int spread = game.pilot.spreadMode;
@@ -138,7 +145,8 @@ void pelletsStep(Game& game) {
     }
     putAll();
     b.pelletsFlying = 0;
-    // Each pellet scores on its own; a pellet that misses costs nothing.
+    // Kept: each pellet scores on its own, and a pellet that misses costs nothing, unlike a
+    // missed beam, shell or rocket (Hits.PelletTripleHitsWithZeroToThreePellets).
     for (int x : {b.pelletX1, b.pelletX2, b.pelletX3}) {
         if (withinStrict(b, x + 4)) {
             damageEnemy(game, s.random(20) + 15);

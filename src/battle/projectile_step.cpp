@@ -6,9 +6,13 @@
 namespace korv {
 
 void stepProjectiles(Game& game) {
-    // The order is part of the game: the player's ends come before their flights (a shot ends
-    // the frame after its last move), the enemy's rocket blast starts in the frame of its hit,
-    // and the player's rocket blast runs last, so its first circle too shows in the hit's frame.
+    // Kept: the order is part of the game: the player's ends come before their flights (a shot
+    // ends the frame after its last move), the enemy's rocket blast starts in the frame of its
+    // hit, and the player's rocket blast runs last, so its first circle too shows in the hit's
+    // frame and a new rocket leaves in the frame the blast ends
+    // (Timing.RocketBlastDrawsSixCirclesFromTheFrameOfTheHit,
+    // EnemyLaunch.EnemyBlastsStartInTheFrameOfTheHit,
+    // Timing.ANewRocketLeavesInTheFrameTheBlastEnds).
     laserStepEnd(game);
     fragStepEnd(game);
     rocketStepEnd(game);

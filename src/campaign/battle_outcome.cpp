@@ -23,7 +23,8 @@ struct Victory {
     int stepsPerFrame;
     // The black box that wipes the explosion and the ship.
     int left, top, right, bottom;
-    // Battle 1's box ends a pixel below the ship's height instead of at a fixed row.
+    // Kept: battle 1's box ends a pixel below the ship's height instead of at a fixed row
+    // (OutcomeEraseTest.TheBoxWipesTheEnemyAndItsExplosion).
     bool bottomFromHeight;
     std::string_view page;
     int money, points;

@@ -44,8 +44,9 @@ void saveToSlot(Game& game) {
         blanksAt(s, 27, 20, 35);
         return;
     }
-    // The slot is replaced as a whole or not at all: a failed save (a full disk, a
-    // write-protected directory) leaves the game saved there before and the campaign goes on.
+    // Kept: a mend. The slot is replaced as a whole or not at all: a failed save (a full disk,
+    // a write-protected directory) leaves the game saved there before, says so, and the
+    // campaign goes on instead of ending (FailedSave.KeepsTheOldSlotAndTellsThePlayer).
     const bool saved = !game.screen.files().rewriteFile(*slot, slotText(game.pilot));
     s.printAt(27, 20, saved ? kSaved : kNotSaved);
 }
@@ -66,7 +67,8 @@ bool loadFromSlot(Game& game) {
             return true;
         }
         s.printAt(26, 34, kEmptySlot);
-        // The key that ends the wait stays unread: a digit tries that slot at once.
+        // Kept: the key that ends the wait stays unread: a digit tries that slot at once
+        // (SlotDialogTest.DigitAfterAnEmptySlotTriesThatSlot).
         s.pause(0);
         blanksAt(s, 26, 34, 14);
     }

@@ -10,9 +10,9 @@ void add(std::int16_t& field, int amount) {
     field = static_cast<std::int16_t>(field + amount);
 }
 
-// Weapons occupy mounting capacity and need it free; ammunition takes none. A weapon flag
-// from a changed slot file that is neither 0 nor 1 matches neither the buy nor the refill
-// line of its key, so that key then buys nothing.
+// Weapons occupy mounting capacity and need it free; ammunition takes none. Kept: a weapon
+// flag from a changed slot file that is neither 0 nor 1 matches neither the buy nor the refill
+// line of its key, so that key then buys nothing (Purchases.FirstRuleThatHoldsIsCarriedOut).
 constexpr std::array<Purchase, 10> kPurchases = {{
     {'1',
      [](const PilotRecord& p) {
@@ -32,7 +32,9 @@ constexpr std::array<Purchase, 10> kPurchases = {{
          add(p.money, -1450);
          add(p.freeSpace, -55);
          p.hasFragCannon = 1;
-         p.fragShells = 5;  // set, not added: shells held without the cannon are lost
+         // Kept: set, not added: shells held without the cannon are lost
+         // (Purchases.FirstRuleThatHoldsIsCarriedOut).
+         p.fragShells = 5;
      },
      "magaz oskolbue"},
     {'2', [](const PilotRecord& p) { return p.hasFragCannon == 1 && p.money >= 300; },
@@ -76,8 +78,8 @@ constexpr std::array<Purchase, 10> kPurchases = {{
          add(p.charges, 15);
      },
      "magaz drobboez"},
-    // Plates on the outside: more hull and more room inside. Old damage stays, so the
-    // missing points and the repair price do not change.
+    // Plates on the outside: more hull and more room inside. Kept: old damage stays, so the
+    // missing points and the repair price do not change (Purchases.FirstRuleThatHoldsIsCarriedOut).
     {'5', [](const PilotRecord& p) { return p.money >= 1000; },
      [](PilotRecord& p) {
          add(p.money, -1000);

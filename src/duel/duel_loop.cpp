@@ -60,7 +60,9 @@ void setUpDuelFight(Game& game) {
 
 DuelOutcome duelFrame(Game& game) {
     BattleState& b = game.battle;
-    // The bottom ship is tested first: when both go in one frame, only the top player wins.
+    // Kept: the bottom ship is tested first: when both go in one frame, only the top player
+    // wins; the result comes at the top of the frame after the hit, with no explosion
+    // (DuelFrame.AShipDestroyedInAFrameEndsTheFightAtTheTopOfTheNext).
     if (game.pilot.armour <= 0) {
         ++game.secondPlayerWins;
         return DuelOutcome::Result;
@@ -69,7 +71,9 @@ DuelOutcome duelFrame(Game& game) {
         ++game.firstPlayerWins;
         return DuelOutcome::Result;
     }
-    // Both laser counters come to rest at -1, which the fire tests read as ready.
+    // Kept: both laser counters come to rest at -1, which the fire tests read as ready
+    // (DuelFrame.LaserCountersComeToRestAtMinusOne,
+    // DuelFrame.HeldFireRefiresAtEachWeaponsDuelPace).
     if (b.laserTimer >= 0) --b.laserTimer;
     if (b.enemyLaserTimer >= 0) --b.enemyLaserTimer;
     stepProjectiles(game);
@@ -77,6 +81,9 @@ DuelOutcome duelFrame(Game& game) {
     if (readControls(game) == ControlResult::Escape) return DuelOutcome::Escaped;
     secondShipStep(game);
     waitFrame(game);
+    // Kept: counted down after the wait, in the frame that set it, so the held right button
+    // changes the weapon every fourth frame
+    // (SecondShipWeapons.TheRightButtonHeldChangesTheWeaponEveryFourthFrame).
     if (game.secondSwitchDelay > 0) --game.secondSwitchDelay;
     return DuelOutcome::Continue;
 }

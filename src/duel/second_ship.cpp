@@ -10,8 +10,9 @@ constexpr std::int16_t kMouseRead = 3;
 constexpr int kLeftButton = 1;
 constexpr int kRightButton = 2;
 
-// The ship turns back before its 43-pixel picture leaves the play field (x 121-639): a step
-// is taken only from inside these bounds, so it rests up to a step beyond them.
+// Kept: the ship turns back before its 43-pixel picture leaves the play field (x 121-639): a
+// step is taken only from inside these bounds, so it rests up to a step beyond them, between
+// 121 and 128 or 580 and 587 (SecondShipMotion.ComesToRestAtItsBoundsForEverySpeed).
 constexpr int kLeftBound = 128;
 constexpr int kRightBound = 580;
 
@@ -31,7 +32,10 @@ void moveSecondShip(Game& game, int dx) {
     game.screen.put(game.sprites.duelShip, b.enemyX, b.enemyY);
 }
 
-// A click while the selected weapon is still out does nothing and is not kept for later.
+// Kept: a click while the selected weapon is still out does nothing and is not kept for
+// later; held, the button fires in the first ready frame
+// (SecondShipWeapons.AClickWhileTheWeaponFliesIsNotKept,
+// SecondShipWeapons.TheLeftButtonHeldRefiresInTheFirstReadyFrame).
 void fireSecondWeapon(Game& game) {
     const BattleState& b = game.battle;
     switch (b.secondWeapon) {
@@ -77,9 +81,10 @@ void secondShipStep(Game& game) {
     const int buttons = bx;
     const int mouseX = cx;
 
-    // The reference is left one pixel beyond the pointer in the direction of travel, so the
-    // ship keeps going while the mouse rests: the mouse picks a direction, not a place. A move
-    // back by one pixel meets the reference and stops the ship; by two it turns it round.
+    // Kept: the reference is left one pixel beyond the pointer in the direction of travel, so
+    // the ship keeps going while the mouse rests: the mouse picks a direction, not a place. A
+    // move back by one pixel meets the reference and stops the ship; by two it turns it round
+    // (SecondShipMotion.TheMouseChoosesADirection).
     if (game.lastMouseX > mouseX && b.enemyX > kLeftBound) {
         game.lastMouseX = i16(mouseX + 1);
         moveSecondShip(game, -game.pilot.speed);
@@ -89,7 +94,8 @@ void secondShipStep(Game& game) {
         moveSecondShip(game, game.pilot.speed);
     }
 
-    // Both buttons together, or the middle one, do nothing.
+    // Kept: both buttons together, or the middle one, do nothing
+    // (SecondShipWeapons.BothButtonsOrTheMiddleOneDoNothing).
     if (buttons == kLeftButton) fireSecondWeapon(game);
     if (buttons == kRightButton && game.secondSwitchDelay < 1) {
         b.secondWeapon = i16(b.secondWeapon >= 4 ? 1 : b.secondWeapon + 1);

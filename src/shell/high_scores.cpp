@@ -15,7 +15,8 @@ namespace {
 constexpr int kChannel = 1;
 constexpr std::size_t kNameField = 11;
 constexpr int kLongestName = 9;
-// A file this short cannot hold a record; it is started afresh with the two default lines.
+// Kept: a file this short cannot hold a record; it is started afresh with the two default
+// lines (HighScoresTest.FileShorterThanFourBytesStartsAfresh).
 constexpr long kShortestUsableFile = 4;
 
 // A file that holds records is only read, so the records of a game on a read-only medium
@@ -66,7 +67,8 @@ void listScores(Game& game) {
 ScoreLine readScoreLine(std::string_view line) {
     ScoreLine entry;
     entry.name = std::string(line.substr(0, kNameField));
-    // The score is read from the name field's last column on.
+    // Kept: the score is read from the name field's last column on
+    // (ScoreLineTest.ReadingRule).
     if (line.size() >= kNameField) entry.score = wholeNumberValue16(line.substr(kNameField - 1));
     return entry;
 }
@@ -76,7 +78,8 @@ void appendHighScore(Game& game) {
     std::string line = game.playerName + ":  ";
     line.append(static_cast<std::size_t>(std::max(kLongestName - length, 0)), ' ');
     line += formatNumber(game.pilot.points) + "\r\n";
-    // Whole or not at all: a line without its end would glue the next record to it.
+    // Kept: a mend. Whole or not at all: a line cut by a full disk would glue the next record
+    // to it (HighScoresTest.ARecordThatDoesNotFitLeavesTheFileAsItWas).
     if (const auto failure = game.screen.files().appendWhole(kHighScoreFileName, line))
         throw FatalError(*failure);
 }

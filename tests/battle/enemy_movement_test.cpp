@@ -1,6 +1,7 @@
 // The enemy's drift, patrol and dodge.
 
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "battle/enemy_movement.h"
@@ -134,6 +135,23 @@ TEST_F(Movement, DodgeIgnoresShotsLeftBehindByAnEarlierBattle) {
     for (int i = 0; i < 200 && b.dodgeDelay != 20; ++i) dodgeDecision(game);
     ASSERT_EQ(b.dodgeDelay, 20);
     EXPECT_EQ(b.dodgeDir, 0);
+
+    // Each of the three alone, left behind over the right part, which would turn the enemy.
+    for (const char* shot : {"beam", "shell", "pellets"}) {
+        SCOPED_TRACE(shot);
+        start(3);
+        const std::string_view s = shot;
+        if (s == "beam") b.laserX = 340, b.laserTimer = 20;
+        if (s == "shell") b.fragX = 340, b.fragTimer = 20;
+        if (s == "pellets") b.pelletX2 = 340, b.pelletsFlying = 1;
+        resetBattle(game);
+        setUpBattle(game);
+        b.enemyX = 300;
+        b.dodgeDir = 0;
+        for (int i = 0; i < 200 && b.dodgeDelay != 20; ++i) dodgeDecision(game);
+        ASSERT_EQ(b.dodgeDelay, 20);
+        EXPECT_EQ(b.dodgeDir, 0);
+    }
 }
 
 TEST_F(Movement, DodgeDelayFallsBelowZeroUntilADrawSucceeds) {

@@ -124,5 +124,35 @@ TEST_F(EnemyTiming, RocketMissileAndBombMoveCounts) {
     }
 }
 
+// The enemy's outer pellets drift 2 pixels a frame outwards whatever the player's spread
+// setting, in every battle and the duel, and stop once past 130 or 620; the middle one keeps
+// its x.
+TEST_F(EnemyTiming, PelletsSpreadTwoPixelsAFrameUntilTheirLimits) {
+    struct Case {
+        int battle, x1, x3, steps, endX1, endX3;
+    };
+    const Case cases[] = {
+        {3, 200, 218, 10, 180, 238},
+        {5, 131, 619, 3, 129, 621},  // one step past each limit, then no more
+        {6, 140, 600, 8, 130, 616},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.battle);
+        start(c.battle == 6 ? 3 : c.battle);
+        p.battleNumber = static_cast<std::int16_t>(c.battle);
+        p.spreadMode = 0;
+        b.enemyPelletX1 = static_cast<std::int16_t>(c.x1);
+        b.enemyPelletX2 = 300;
+        b.enemyPelletX3 = static_cast<std::int16_t>(c.x3);
+        b.enemyPelletY = 100;
+        b.enemyPelletsFlying = 1;
+        for (int i = 0; i < c.steps; ++i) enemyPelletsStep(game);
+        ASSERT_EQ(b.enemyPelletsFlying, 1);
+        EXPECT_EQ(b.enemyPelletX1, c.endX1);
+        EXPECT_EQ(b.enemyPelletX2, 300);
+        EXPECT_EQ(b.enemyPelletX3, c.endX3);
+    }
+}
+
 }  // namespace
 }  // namespace korv::test

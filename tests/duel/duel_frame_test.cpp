@@ -61,5 +61,17 @@ TEST_F(DuelFrame, HeldFireRefiresAtEachWeaponsDuelPace) {
     }
 }
 
+// An idle laser counter of either ship goes from 0 to -1 and stays there, as in the missions.
+TEST_F(DuelFrame, LaserCountersComeToRestAtMinusOne) {
+    startFight(4);
+    b.laserTimer = 0;
+    b.enemyLaserTimer = 0;
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_EQ(frame(), DuelOutcome::Continue);
+        EXPECT_EQ(b.laserTimer, -1);
+        EXPECT_EQ(b.enemyLaserTimer, -1);
+    }
+}
+
 }  // namespace
 }  // namespace korv::test
