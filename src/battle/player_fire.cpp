@@ -5,7 +5,7 @@ namespace {
 
 // In the duel (battle 6) nothing is spent: both players fire without limit.
 bool spendsAmmunition(const Game& game) {
-    return game.pilot.battleNumber < 6;
+    return game.pilot.battleNumber < kDuelBattle;
 }
 
 // Flight counters by battle 1-5 and the duel. The laser's are even: the counter falls by two

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/key_names.h"
+#include "hosts/headless/key_names.h"
 
 namespace korv {
 namespace {

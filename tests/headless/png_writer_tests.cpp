@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "hosts/shared/png_writer.h"
 #include "platform/fatal_error.h"
-#include "platform/png_writer.h"
 
 namespace korv {
 namespace {

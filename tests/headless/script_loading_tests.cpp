@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/run_game.h"
+#include "hosts/headless/script.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/script.h"
 #include "support/scratch_directory.h"
 
 namespace korv::test {

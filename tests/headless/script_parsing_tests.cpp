@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "hosts/headless/script.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/script.h"
 
 namespace korv {
 namespace {

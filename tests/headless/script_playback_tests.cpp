@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/script.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/script.h"
 
 namespace korv {
 namespace {

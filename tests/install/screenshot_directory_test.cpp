@@ -2,7 +2,7 @@
 // a copy, with the player's pictures for an installed one, the pictures directory found as
 // the desktop's own tools find it.
 
-#include "platform/screenshot_directory.h"
+#include "hosts/shared/screenshot_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,8 @@ TEST(ScreenshotDirectoryChoice, FollowsTheInstallThenThePicturesDirectory) {
          home / "Config" / "korvalidy"},
         {"no user-dirs.dirs", true, std::nullopt, std::nullopt, H, nullptr, nullptr,
          home / "Pictures" / "korvalidy"},
-        {"a relative XDG_PICTURES_DIR is ignored", true, "pics", std::nullopt, H, nullptr,
-         nullptr, home / "Pictures" / "korvalidy"},
+        {"a relative XDG_PICTURES_DIR is ignored", true, "pics", std::nullopt, H, nullptr, nullptr,
+         home / "Pictures" / "korvalidy"},
         {"an empty XDG_PICTURES_DIR is ignored", true, "", std::nullopt, H, nullptr, nullptr,
          home / "Pictures" / "korvalidy"},
         {"no home at all", true, std::nullopt, std::nullopt, std::nullopt, nullptr, nullptr, work},

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/key_map.h"
-#include "platform/web/dom_key_codes.h"
-#include "platform/web/page_keys.h"
+#include "hosts/shared/key_map.h"
+#include "hosts/web/dom_key_codes.h"
+#include "hosts/web/page_keys.h"
 
 namespace korv {
 namespace {

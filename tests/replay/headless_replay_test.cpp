@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/run_game.h"
+#include "hosts/journal/journal.h"
 #include "platform/cp866.h"
-#include "platform/journal.h"
 
 namespace korv::test {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/journal/journal.h"
+#include "hosts/journal/journal_check.h"
 #include "platform/fatal_error.h"
-#include "platform/journal.h"
-#include "platform/journal_check.h"
 
 namespace korv::test {
 namespace {

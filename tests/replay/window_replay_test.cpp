@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "app/run_game.h"
-#include "game.h"
+#include "hosts/journal/journal.h"
+#include "hosts/journal/recording_backend.h"
+#include "hosts/sdl/sdl_backend.h"
+#include "hosts/shared/screen_dumps.h"
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/screen_dumps.h"
-#include "platform/journal.h"
-#include "platform/recording_backend.h"
-#include "platform/sdl/sdl_backend.h"
 #include "screens.h"
+#include "state/game.h"
 
 namespace korv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/backdrops.h"
+#include "common/backdrops.h"
 
 #include "shell_fixture.h"
 

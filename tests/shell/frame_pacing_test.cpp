@@ -1,4 +1,4 @@
-#include "shell/frame_pacing.h"
+#include "common/frame_pacing.h"
 
 #include "shell_fixture.h"
 

@@ -12,12 +12,12 @@
 #include <memory>
 #include <thread>
 
-#include "game.h"
+#include "hosts/sdl/sdl_backend.h"
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
 #include "platform/screen_services.h"
-#include "platform/sdl/sdl_backend.h"
 #include "screens.h"
+#include "state/game.h"
 #include "support/scratch_directory.h"
 
 namespace korv {

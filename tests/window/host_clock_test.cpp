@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "platform/sdl/host_clock.h"
+#include "hosts/sdl/host_clock.h"
 
 namespace korv {
 namespace {

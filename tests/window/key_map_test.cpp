@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/sdl/sdl_key_map.h"
+#include "hosts/sdl/sdl_key_map.h"
 
 namespace korv {
 namespace {

@@ -14,14 +14,14 @@
 
 #include "battle/mission_loop.h"
 #include "battle/practice.h"
-#include "game.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/sdl/sdl_backend.h"
+#include "hosts/sdl/sdl_video.h"
+#include "hosts/shared/png_writer.h"
 #include "platform/cp866.h"
 #include "platform/drawing.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/png_writer.h"
 #include "platform/screen_services.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_video.h"
+#include "state/game.h"
 #include "support/real_pictures.h"
 
 namespace korv {

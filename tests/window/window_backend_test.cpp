@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/sdl/sdl_backend.h"
 #include "platform/fatal_error.h"
-#include "platform/sdl/sdl_backend.h"
 
 // Libraries that SDL loads and unloads at run time leave allocations behind that a leak
 // checker cannot even name; the code of our own is leak-checked by the other test groups.

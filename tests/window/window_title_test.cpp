@@ -6,7 +6,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/sdl/window_title.h"
+#include "hosts/sdl/window_title.h"
 
 namespace korv {
 namespace {
