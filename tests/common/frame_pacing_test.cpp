@@ -1,6 +1,6 @@
 #include "common/frame_pacing.h"
 
-#include "shell_fixture.h"
+#include "shell/shell_fixture.h"
 
 namespace korv::test {
 namespace {

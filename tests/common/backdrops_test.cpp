@@ -1,6 +1,6 @@
 #include "common/backdrops.h"
 
-#include "shell_fixture.h"
+#include "shell/shell_fixture.h"
 
 namespace korv::test {
 namespace {
