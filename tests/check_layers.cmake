@@ -11,7 +11,7 @@ set(may_include_common platform state common)
 set(may_include_battle platform state common battle)
 set(may_include_campaign platform state common battle campaign)
 set(may_include_duel platform state common battle duel)
-set(may_include_shell platform state assets common battle campaign duel shell)
+set(may_include_shell platform state assets common battle campaign shell)
 set(may_include_screens platform state assets common battle campaign duel shell screens)
 # The hosts see the services and the Backend interface, never the game's state or screens.
 set(may_include_hosts/shared platform hosts/shared)
