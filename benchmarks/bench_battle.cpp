@@ -21,9 +21,9 @@
 #include "battle/mission_loop.h"
 #include "battle/practice.h"
 #include "duel/duel_loop.h"
-#include "game.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/screen_services.h"
+#include "state/game.h"
 
 namespace {
 

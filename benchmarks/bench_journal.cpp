@@ -13,17 +13,17 @@
 #include <memory>
 #include <string>
 
-#include "game.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/script.h"
+#include "hosts/journal/journal.h"
+#include "hosts/journal/journal_check.h"
+#include "hosts/journal/recording_backend.h"
+#include "hosts/journal/replay_backend.h"
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/script.h"
-#include "platform/journal.h"
-#include "platform/journal_check.h"
-#include "platform/recording_backend.h"
-#include "platform/replay_backend.h"
 #include "platform/screen_services.h"
 #include "screens.h"
+#include "state/game.h"
 
 namespace korv {
 namespace {

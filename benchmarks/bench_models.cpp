@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "assets/models.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/screen_services.h"
 
 namespace {

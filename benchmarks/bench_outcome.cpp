@@ -22,9 +22,9 @@
 #include "campaign/battle_outcome.h"
 #include "campaign/closing_sequence.h"
 #include "campaign/explosion.h"
-#include "game.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/screen_services.h"
+#include "state/game.h"
 
 namespace korv {
 namespace {

@@ -7,11 +7,12 @@
 #include <filesystem>
 #include <new>
 
-#include "game.h"
+#include "common/backdrops.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/shared/dirty_tiles.h"
 #include "platform/cp866.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/screen_services.h"
-#include "shell/backdrops.h"
+#include "state/game.h"
 
 // Every heap allocation of the program, so the frame benchmark can show it makes none.
 static std::atomic<long> allocations{0};

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "game.h"
-#include "platform/headless/headless_backend.h"
+#include "common/high_scores.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/screen_services.h"
 #include "shell/banner.h"
-#include "shell/high_scores.h"
 #include "shell/shell_screens.h"
+#include "state/game.h"
 
 namespace korv {
 namespace {

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "common/frame_pacing.h"
+#include "hosts/sdl/sdl_backend.h"
 #include "platform/fatal_error.h"
 #include "platform/screen_services.h"
-#include "platform/sdl/sdl_backend.h"
-#include "shell/frame_pacing.h"
+#include "state/game.h"
 
 namespace {
 

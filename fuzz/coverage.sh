@@ -33,7 +33,7 @@ llvm-profdata merge -sparse "$cov"/profiles/*.profraw -o "$cov/profiles/all.prof
 
 src="$root/src"
 llvm-cov report "${objects[@]}" -instr-profile="$cov/profiles/all.profdata" \
-    "$src/shell/setup_file.cpp" "$src/shell/high_scores.cpp" "$src/shell/text_blocks.cpp" \
-    "$src/campaign/slot_format.cpp" "$src/platform/headless/script.cpp" \
+    "$src/shell/setup_file.cpp" "$src/common/high_scores.cpp" "$src/common/text_blocks.cpp" \
+    "$src/campaign/slot_format.cpp" "$src/hosts/headless/script.cpp" \
     "$src/assets/pcx_loader.cpp" "$src/platform/files.cpp" "$src/platform/number_text.cpp" \
-    "$src/platform/journal.cpp" "$src/platform/journal_check.cpp"
+    "$src/hosts/journal/journal.cpp" "$src/hosts/journal/journal_check.cpp"

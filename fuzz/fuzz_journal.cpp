@@ -18,11 +18,11 @@
 #include <string_view>
 
 #include "fuzz_bench.h"
+#include "hosts/journal/journal.h"
+#include "hosts/journal/journal_check.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
 #include "platform/framebuffer.h"
-#include "platform/journal.h"
-#include "platform/journal_check.h"
 
 namespace {
 

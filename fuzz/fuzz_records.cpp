@@ -14,13 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/high_scores.h"
 #include "fuzz_bench.h"
-#include "game.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/screen_services.h"
-#include "shell/high_scores.h"
 #include "shell/shell_screens.h"
+#include "state/game.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz_bench.h"
+#include "hosts/headless/script.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/script.h"
 
 namespace {
 

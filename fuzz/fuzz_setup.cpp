@@ -18,12 +18,12 @@
 #include <string_view>
 
 #include "fuzz_bench.h"
-#include "game.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/screen_services.h"
 #include "shell/setup_file.h"
+#include "state/game.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_blocks.h"
 #include "fuzz_bench.h"
-#include "game.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/screen_services.h"
 #include "platform/text_grid.h"
-#include "shell/text_blocks.h"
+#include "state/game.h"
 
 namespace {
 

@@ -17,26 +17,26 @@
 #include <string_view>
 #include <vector>
 
-#include "game.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/script.h"
+#include "hosts/journal/journal.h"
+#include "hosts/journal/recording_backend.h"
+#include "hosts/journal/replay_backend.h"
+#include "hosts/shared/data_directory.h"
+#include "hosts/shared/png_writer.h"
+#include "hosts/shared/screen_dumps.h"
+#include "hosts/shared/screenshot_directory.h"
 #include "options.h"
 #include "platform/cp866.h"
-#include "platform/data_directory.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/screen_dumps.h"
-#include "platform/headless/script.h"
-#include "platform/journal.h"
 #include "platform/number_text.h"
-#include "platform/png_writer.h"
-#include "platform/recording_backend.h"
-#include "platform/replay_backend.h"
 #include "platform/screen_services.h"
-#include "platform/screenshot_directory.h"
 #include "screens.h"
+#include "state/game.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web/web_backend.h"
+#include "hosts/web/web_backend.h"
 #else
-#include "platform/sdl/sdl_backend.h"
+#include "hosts/sdl/sdl_backend.h"
 #endif
 
 namespace fs = std::filesystem;

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/data_directory.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/shared/data_directory.h"
+#include "hosts/shared/png_writer.h"
 #include "platform/number_text.h"
-#include "platform/png_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 // The screen loop. It sits above the subsystems: it is the one place that knows every screen,
 // so the shell, the campaign, the battle and the duel need not know one another's screens.
 
-#include "game.h"
-#include "screen.h"
+#include "state/game.h"
+#include "state/screen.h"
 
 namespace korv {
 

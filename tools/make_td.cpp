@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_block_rooms.h"
 #include "platform/cp866.h"
-#include "shell/text_block_rooms.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "assets/sprites.h"
+#include "state/sprites.h"
 
 namespace korv {
 

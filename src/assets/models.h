@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game.h"
+#include "state/game.h"
 
 namespace korv {
 

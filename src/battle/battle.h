@@ -2,8 +2,8 @@
 
 // The battle engine's entries for the rest of the game.
 
-#include "game.h"
-#include "screen.h"
+#include "state/game.h"
+#include "state/screen.h"
 
 namespace korv {
 

@@ -84,7 +84,7 @@ void launchEnemyPellets(Game& game) {
     // EnemyLaunch.StartPositionsByBattle).
     // The duel's ship is narrower, yet its pellets start 12 pixels apart; battles 3 and 5 space
     // theirs 9.
-    const int gap = game.pilot.battleNumber == 6 ? 12 : 9;
+    const int gap = game.pilot.battleNumber == kDuelBattle ? 12 : 9;
     b.enemyPelletX1 = i16(b.enemyX + first);
     b.enemyPelletX2 = i16(b.enemyX + first + gap);
     b.enemyPelletX3 = i16(b.enemyX + first + 2 * gap);
@@ -96,7 +96,7 @@ void launchEnemyPellets(Game& game) {
 
 void launchEnemyRocket(Game& game) {
     BattleState& b = game.battle;
-    const bool duel = game.pilot.battleNumber == 6;
+    const bool duel = game.pilot.battleNumber == kDuelBattle;
     b.enemyRocketTimer = duel ? 25 : 38;
     b.enemyRocketX = i16(b.enemyX + (duel ? 19 : 20));
     b.enemyRocketY = 52;

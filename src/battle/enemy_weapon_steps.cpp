@@ -23,7 +23,7 @@ bool strictlyOver(const BattleState& b, int x, int shipWidth) {
 
 // In the duel the second ship's pellets and rocket fall 15 pixels a frame.
 int fallSpeed(const Game& game) {
-    return game.pilot.battleNumber == 6 ? 15 : 10;
+    return game.pilot.battleNumber == kDuelBattle ? 15 : 10;
 }
 
 bool twoBeams(const Game& game) {

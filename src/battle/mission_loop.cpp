@@ -6,8 +6,8 @@
 #include "battle/mission_rules.h"
 #include "battle/projectile_step.h"
 #include "battle/status_panel.h"
-#include "shell/backdrops.h"
-#include "shell/frame_pacing.h"
+#include "common/backdrops.h"
+#include "common/frame_pacing.h"
 
 namespace korv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game.h"
+#include "state/game.h"
 
 namespace korv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game.h"
 #include "platform/sprite_buffer.h"
+#include "state/game.h"
 
 namespace korv {
 

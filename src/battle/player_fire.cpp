@@ -6,7 +6,7 @@ namespace {
 // Kept: in the duel (battle 6) nothing is spent: both players fire without limit
 // (Controls.AmmunitionIsSpentPerShotOnlyInTheCampaign).
 bool spendsAmmunition(const Game& game) {
-    return game.pilot.battleNumber < 6;
+    return game.pilot.battleNumber < kDuelBattle;
 }
 
 // Flight counters by battle 1-5 and the duel. Kept: the laser's are even while the counter

@@ -5,7 +5,7 @@ namespace {
 
 // In the duel the shell, rocket and pellets fly 15 pixels a frame; the beams always 20.
 int missileSpeed(const Game& game) {
-    return game.pilot.battleNumber == 6 ? 15 : 10;
+    return game.pilot.battleNumber == kDuelBattle ? 15 : 10;
 }
 
 void addPoints(Game& game, int delta) {

@@ -5,7 +5,7 @@
 
 namespace korv {
 
-void stepProjectiles(Game& game) {
+void stepProjectiles(Game& game, ProjectileStep duelStep) {
     // Kept: the order is part of the game: the player's ends come before their flights (a shot
     // ends the frame after its last move), the enemy's rocket blast starts in the frame of its
     // hit, and the player's rocket blast runs last, so its first circle too shows in the hit's
@@ -20,7 +20,7 @@ void stepProjectiles(Game& game) {
     laserStepFlight(game);
     enemyLaserStep(game);
     fragStepFlight(game);
-    duelFragStep(game);
+    if (duelStep) duelStep(game);
     enemyShotStep(game);
     enemyPelletsStep(game);
     enemyRocketStep(game);

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "game.h"
+#include "state/game.h"
 
 namespace korv {
 
-// Moves every projectile of the battle (or duel) one frame, ends flights and scores hits.
-void stepProjectiles(Game& game);
-// The duel's second ship's fragmentation shell: falls 15 pixels a frame and hits the bottom
-// ship within its span, both ends included.
-void duelFragStep(Game& game);
+// A projectile that only a game above the battle has, stepped in its place among the others.
+using ProjectileStep = void (*)(Game&);
+
+// Moves every projectile of the battle (or duel) one frame, ends flights and scores hits. The
+// duel passes its second ship's shell as `duelStep`; a battle has none.
+void stepProjectiles(Game& game, ProjectileStep duelStep = nullptr);
 
 }  // namespace korv

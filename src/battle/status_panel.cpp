@@ -109,7 +109,7 @@ void drawStatusPanel(Game& game) {
     const int n = game.pilot.battleNumber;
     if (n >= 1 && n <= 5) {
         drawCampaignPanel(game);
-    } else if (n == 6) {
+    } else if (n == kDuelBattle) {
         drawDuelPanel(game);
     }
 }

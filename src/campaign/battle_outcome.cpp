@@ -8,10 +8,10 @@
 #include "campaign/closing_sequence.h"
 #include "campaign/name_entry.h"
 #include "campaign/text_page.h"
+#include "common/backdrops.h"
+#include "common/high_scores.h"
+#include "common/text_blocks.h"
 #include "platform/cp866.h"
-#include "shell/backdrops.h"
-#include "shell/high_scores.h"
-#include "shell/text_blocks.h"
 
 namespace korv {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "campaign/explosion.h"
-#include "game.h"
+#include "state/game.h"
 
 namespace korv {
 

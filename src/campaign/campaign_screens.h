@@ -2,8 +2,8 @@
 
 // The campaign's screens, each returning the screen that follows it, and its two dialogs.
 
-#include "game.h"
-#include "screen.h"
+#include "state/game.h"
+#include "state/screen.h"
 
 namespace korv {
 

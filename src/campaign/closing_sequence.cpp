@@ -1,9 +1,9 @@
 #include "campaign/closing_sequence.h"
 
 #include "campaign/explosion.h"
+#include "common/backdrops.h"
+#include "common/frame_pacing.h"
 #include "platform/cp866.h"
-#include "shell/backdrops.h"
-#include "shell/frame_pacing.h"
 
 namespace korv {
 namespace {

@@ -1,6 +1,6 @@
 #include "campaign/explosion.h"
 
-#include "shell/frame_pacing.h"
+#include "common/frame_pacing.h"
 
 namespace korv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game.h"
 #include "platform/screen_services.h"
+#include "state/game.h"
 
 namespace korv {
 

@@ -7,9 +7,9 @@
 #include "campaign/campaign_screens.h"
 #include "campaign/hq_briefings.h"
 #include "campaign/status_strip.h"
+#include "common/backdrops.h"
+#include "common/text_blocks.h"
 #include "platform/cp866.h"
-#include "shell/backdrops.h"
-#include "shell/text_blocks.h"
 
 namespace korv {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "campaign/text_page.h"
-#include "shell/text_blocks.h"
+#include "common/text_blocks.h"
 
 namespace korv {
 namespace {

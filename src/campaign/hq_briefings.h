@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game.h"
-#include "screen.h"
+#include "state/game.h"
+#include "state/screen.h"
 
 namespace korv {
 

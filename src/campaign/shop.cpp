@@ -6,9 +6,9 @@
 #include "campaign/shop_purchases.h"
 #include "campaign/status_strip.h"
 #include "campaign/text_page.h"
+#include "common/backdrops.h"
+#include "common/text_blocks.h"
 #include "platform/cp866.h"
-#include "shell/backdrops.h"
-#include "shell/text_blocks.h"
 
 namespace korv {
 namespace {

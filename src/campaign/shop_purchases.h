@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "campaign/pilot_record.h"
+#include "state/pilot_record.h"
 
 namespace korv {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "campaign/pilot_record.h"
 #include "platform/files.h"
+#include "state/pilot_record.h"
 
 namespace korv {
 

@@ -1,7 +1,7 @@
 #include "campaign/text_page.h"
 
-#include "shell/backdrops.h"
-#include "shell/text_blocks.h"
+#include "common/backdrops.h"
+#include "common/text_blocks.h"
 
 namespace korv {
 

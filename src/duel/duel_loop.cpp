@@ -4,15 +4,14 @@
 #include "battle/controls.h"
 #include "battle/projectile_step.h"
 #include "battle/status_panel.h"
+#include "common/backdrops.h"
+#include "common/frame_pacing.h"
+#include "duel/duel_frag_step.h"
 #include "duel/duel_screens.h"
 #include "duel/second_ship.h"
-#include "shell/backdrops.h"
-#include "shell/frame_pacing.h"
 
 namespace korv {
 namespace {
-
-constexpr std::int16_t kDuelBattle = 6;
 
 // The pointer belongs to the duel only while a fight runs; it goes back to the player however
 // the fight ends, an ended run included.
@@ -76,7 +75,7 @@ DuelOutcome duelFrame(Game& game) {
     // DuelFrame.HeldFireRefiresAtEachWeaponsDuelPace).
     if (b.laserTimer >= 0) --b.laserTimer;
     if (b.enemyLaserTimer >= 0) --b.enemyLaserTimer;
-    stepProjectiles(game);
+    stepProjectiles(game, duelFragStep);
     drawStatusPanel(game);
     if (readControls(game) == ControlResult::Escape) return DuelOutcome::Escaped;
     secondShipStep(game);

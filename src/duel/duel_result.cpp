@@ -1,9 +1,9 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "common/backdrops.h"
 #include "duel/duel_screens.h"
 #include "platform/cp866.h"
-#include "shell/backdrops.h"
 
 namespace korv {
 namespace {

@@ -2,8 +2,8 @@
 
 // The duel's screens, each returning the screen that follows it.
 
-#include "game.h"
-#include "screen.h"
+#include "state/game.h"
+#include "state/screen.h"
 
 namespace korv {
 

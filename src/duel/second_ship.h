@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game.h"
+#include "state/game.h"
 
 namespace korv {
 

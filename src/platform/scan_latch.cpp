@@ -1,4 +1,5 @@
 #include "platform/scan_latch.h"
+#include "platform/timer_rate.h"
 
 #include <algorithm>
 
@@ -7,7 +8,7 @@ namespace korv {
 namespace {
 
 // One step of the 18.2 Hz timer, the longest a battle frame with slowdown on takes.
-constexpr double kStepSeconds = 1 / 18.2;
+constexpr double kStepSeconds = 1 / kTimerStepsPerSecond;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr std::uint8_t kReleased = 128;
 

@@ -5,11 +5,11 @@
 
 #include "platform/cp866.h"
 #include "platform/number_text.h"
+#include "platform/timer_rate.h"
 
 namespace korv {
 namespace {
 
-constexpr double kTicksPerSecond = 18.2;
 constexpr double kSecondsPerDay = 86400.0;
 // A line input takes at most this many characters, like a classic line editor.
 constexpr std::size_t kMaxInputLength = 255;
@@ -136,8 +136,8 @@ float ScreenServices::timer() {
     poll();
     const double now = std::fmod(backend_.secondsSinceMidnight(), kSecondsPerDay);
     // The clock the game knows ticks 18.2 times a second; between ticks it stands still.
-    const double ticks = std::floor(now * kTicksPerSecond);
-    return static_cast<float>(ticks / kTicksPerSecond);
+    const double ticks = std::floor(now * kTimerStepsPerSecond);
+    return static_cast<float>(ticks / kTimerStepsPerSecond);
 }
 
 // --- Mouse --------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "shell/banner.h"
 
+#include "common/frame_pacing.h"
 #include "platform/cp866.h"
-#include "shell/frame_pacing.h"
 
 namespace korv {
 

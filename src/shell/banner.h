@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "game.h"
+#include "state/game.h"
 
 namespace korv {
 

@@ -1,8 +1,8 @@
 #include <string_view>
 
-#include "shell/backdrops.h"
+#include "common/backdrops.h"
+#include "common/text_blocks.h"
 #include "shell/shell_screens.h"
-#include "shell/text_blocks.h"
 
 namespace korv {
 namespace {

@@ -2,10 +2,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/backdrops.h"
+#include "common/text_blocks.h"
 #include "platform/cp866.h"
-#include "shell/backdrops.h"
 #include "shell/shell_screens.h"
-#include "shell/text_blocks.h"
 
 namespace korv {
 namespace {

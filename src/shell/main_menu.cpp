@@ -6,8 +6,8 @@
 
 #include "battle/battle.h"
 #include "campaign/campaign_screens.h"
+#include "common/backdrops.h"
 #include "platform/cp866.h"
-#include "shell/backdrops.h"
 #include "shell/shell_screens.h"
 
 namespace korv {

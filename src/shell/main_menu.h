@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "game.h"
-#include "screen.h"
+#include "state/game.h"
+#include "state/screen.h"
 
 namespace korv {
 

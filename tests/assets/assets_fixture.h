@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "game.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/screen_services.h"
+#include "state/game.h"
 #include "support/scratch_directory.h"
 
 namespace korv::test {

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "game.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/keyboard.h"
+#include "state/game.h"
 
 namespace korv::test {
 

@@ -4,7 +4,7 @@
 #include "autopilot.h"
 #include "battle_fixture.h"
 #include "platform/fatal_error.h"
-#include "screen.h"
+#include "state/screen.h"
 
 namespace korv::test {
 namespace {

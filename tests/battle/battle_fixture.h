@@ -9,10 +9,10 @@
 #include "battle/battle.h"
 #include "battle/mission_loop.h"
 #include "battle/practice.h"
-#include "game.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/keyboard.h"
 #include "platform/screen_services.h"
+#include "state/game.h"
 #include "support/real_pictures.h"
 
 namespace korv::test {

@@ -5,6 +5,7 @@
 #include "battle/player_fire.h"
 #include "battle/projectile_step.h"
 #include "battle_fixture.h"
+#include "duel/duel_frag_step.h"
 
 namespace korv::test {
 namespace {
@@ -25,7 +26,7 @@ class DuelVariant : public BattleTest {
         for (int i = 0; i < 60 && flying(); ++i) {
             if (b.laserTimer >= 0) --b.laserTimer;
             if (b.enemyLaserTimer >= 0) --b.enemyLaserTimer;
-            stepProjectiles(game);
+            stepProjectiles(game, duelFragStep);
             if (y() != last) ++moves, last = y();
         }
         EXPECT_FALSE(flying());

@@ -3,7 +3,7 @@
 
 #include "battle/enemy_weapons.h"
 #include "battle_fixture.h"
-#include "screen.h"
+#include "state/screen.h"
 
 namespace korv::test {
 namespace {

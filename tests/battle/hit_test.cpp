@@ -6,6 +6,7 @@
 #include "battle/player_projectiles.h"
 #include "battle/projectile_step.h"
 #include "battle_fixture.h"
+#include "duel/duel_frag_step.h"
 
 namespace korv::test {
 namespace {

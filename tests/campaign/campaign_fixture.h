@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "campaign/pilot_record.h"
+#include "common/text_block_rooms.h"
 #include "platform/framebuffer.h"
 #include "shell/shell_fixture.h"
-#include "shell/text_block_rooms.h"
+#include "state/pilot_record.h"
 
 namespace korv::test {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "shell/text_block_rooms.h"
+#include "common/text_block_rooms.h"
 
 namespace korv::test {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_block_rooms.h"
 #include "platform/cp866.h"
-#include "shell/text_block_rooms.h"
 
 namespace korv::test {
 namespace {

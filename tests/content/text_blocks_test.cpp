@@ -1,4 +1,4 @@
-#include "shell/text_blocks.h"
+#include "common/text_blocks.h"
 
 #include "platform/cp866.h"
 #include "shell/shell_fixture.h"

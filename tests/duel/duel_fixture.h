@@ -10,9 +10,9 @@
 #include "battle/battle.h"
 #include "duel/duel_loop.h"
 #include "duel/second_ship.h"
-#include "game.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/screen_services.h"
+#include "state/game.h"
 #include "support/real_pictures.h"
 
 namespace korv::test {

@@ -6,6 +6,7 @@
 
 #include "battle/projectile_step.h"
 #include "duel/duel_fixture.h"
+#include "duel/duel_frag_step.h"
 
 namespace korv::test {
 namespace {

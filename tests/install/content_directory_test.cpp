@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "assets/pcx_loader.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/screen_services.h"
 #include "support/scratch_directory.h"
 

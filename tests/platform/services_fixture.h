@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/screen_services.h"
 
 namespace korv::test {

@@ -1,4 +1,4 @@
-#include "shell/high_scores.h"
+#include "common/high_scores.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 // The key steps' own safety net: a step that waits for a screen that never comes ends the run
 // and says so, so a broken screen fails its test instead of hanging it.
 
-#include "shell/text_blocks.h"
+#include "common/text_blocks.h"
 #include "shell_fixture.h"
 
 namespace korv::test {

@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "game.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/keyboard.h"
 #include "platform/screen_services.h"
-#include "screen.h"
+#include "state/game.h"
+#include "state/screen.h"
 #include "support/scratch_directory.h"
 
 namespace korv::test {

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "battle/autopilot.h"
-#include "game.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
-#include "platform/headless/headless_backend.h"
 #include "shell/shell_fixture.h"
+#include "state/game.h"
 
 namespace korv::test {
 

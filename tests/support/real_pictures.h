@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "assets/models.h"
-#include "game.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/screen_services.h"
+#include "state/game.h"
 
 namespace korv::test {
 

@@ -1,0 +1,141 @@
+#include "hosts/journal/replay_backend.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "hosts/journal/journal_check.h"
+#include "hosts/journal/journal_clock.h"
+#include "platform/fatal_error.h"
+
+namespace korv {
+
+ReplayBackend::ReplayBackend(const Journal& journal, Backend* display,
+                             std::filesystem::path directory)
+    : events_(journal.events),
+      gameVersion_(journal.gameVersion),
+      display_(display),
+      directory_(std::move(directory)) {}
+
+bool ReplayBackend::atTheEnd() const {
+    std::size_t i = next_;
+    if (i < events_.size() && events_[i].kind == 'c') ++i;
+    return i + 1 == events_.size() && events_[i].kind == 'e';
+}
+
+void ReplayBackend::check(const JournalEvent& e, const Framebuffer& screen) const {
+    std::uint64_t now = 0;
+    try {
+        now = sessionCheck(screen, directory_);
+    } catch (const FatalError& error) {
+        throw FatalError(std::string("replay: ") + error.what());
+    }
+    if (now != e.hash) leftThePath("shows other screens or files than the recorded session did");
+}
+
+void ReplayBackend::finish(const Framebuffer& screen) {
+    // Past the end of a journal cut short nothing is known.
+    if (departed_ || !next()) return;
+    if (!atTheEnd()) leftThePath("stopped where the recorded session went on");
+    if (next()->kind == 'c') check(*next(), screen);
+    next_ = events_.size();
+}
+
+void ReplayBackend::leftThePath(const char* what) const {
+    departed_ = true;
+    throw FatalError("replay: at turn " + std::to_string(turns_) + " the game " + what +
+                     ": the journal was changed, or belongs to other content or another "
+                     "version of the game (it was recorded by " +
+                     gameVersion_ + ")");
+}
+
+void ReplayBackend::apply(const JournalEvent& e, HostView& view) {
+    switch (e.kind) {
+        case 'k':
+            view.keyboard.type(static_cast<char>(e.value));
+            break;
+        case 'x':
+            view.keyboard.typeExtended(static_cast<std::uint8_t>(e.value));
+            break;
+        case 's':
+            view.keyboard.setLatch(static_cast<std::uint8_t>(e.value));
+            break;
+        case 'm':
+            applyMouse(view.mouse, static_cast<int>(e.value), e.x, e.y);
+            break;
+        case 'p':
+            advance(e.value);
+            break;
+        case 'c':
+            check(e, view.screen);
+            break;
+        case 'q':
+            throw QuitRequest();
+        default:  // 'e' waits in atTheEnd() for the game to end by itself
+            break;
+    }
+}
+
+void ReplayBackend::turn(HostView& view, bool) {
+    ++turns_;
+    screen_ = &view.screen;
+    text_ = &view.text;
+    showScreen(false);
+    // The journal is used up: the recorded session ended here (or was cut off).
+    if (!next()) throw QuitRequest();
+    while (next() && next()->turn == turns_ && next()->kind != 't' && !atTheEnd())
+        apply(events_[next_++], view);
+    if (next() && next()->turn < turns_)
+        leftThePath(atTheEnd() ? "went on where the recorded session ended"
+                               : "did not read the timer where the recorded session did");
+}
+
+double ReplayBackend::secondsSinceMidnight() {
+    const JournalEvent* e = next();
+    if (e && e->kind == 't' && e->turn == turns_) {
+        ++next_;
+        advance(e->value);
+        timerSeen_ = true;
+        // The recorder checks right after the step that completed the checks' interval.
+        if (next() && next()->kind == 'c' && next()->turn == turns_ && !atTheEnd() && screen_)
+            check(events_[next_++], *screen_);
+    } else if (!timerSeen_) {
+        leftThePath("read the timer where the recorded session did not");
+    }
+    return tickSeconds(tick_);
+}
+
+void ReplayBackend::advance(std::int64_t steps) {
+    tick_ += steps;
+    if (!paceStarted_) {
+        paceStart_ = std::chrono::steady_clock::now();
+        paceStarted_ = true;
+    } else {
+        paceTicks_ += steps >= 0 ? steps : 1;  // midnight: the timer starts again from 0
+    }
+    if (display_) keepPace();
+}
+
+void ReplayBackend::showScreen(bool force) {
+    if (!display_) return;
+    // The game polls far more often than a window needs a turn; the pace comes from the
+    // journal, so the window never sleeps on the game's idleness.
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastShown_ < kDisplayInterval) return;
+    lastShown_ = now;
+    HostView shown{*screen_, *text_, ignoredKeys_, ignoredMouse_};
+    display_->turn(shown, false);
+}
+
+void ReplayBackend::keepPace() {
+    using Clock = std::chrono::steady_clock;
+    const auto due =
+        paceStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                         static_cast<double>(paceTicks_) / kTimerStepsPerSecond));
+    for (auto now = Clock::now(); now < due; now = Clock::now()) {
+        // Short sleeps between display turns keep the window answering.
+        std::this_thread::sleep_for(std::min<Clock::duration>(due - now, kDisplayInterval));
+        showScreen(true);
+    }
+}
+
+}  // namespace korv

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "hosts/journal/journal.h"
+#include "platform/backend.h"
+
+namespace korv {
+
+// Plays a journal back into the game: on each turn the keys and mouse changes recorded for
+// it, on each timer read the recorded step. Without a display it runs as fast as it goes;
+// with one (a window) it shows the screens and keeps the recorded pace, and whatever the
+// player types there is ignored. The replay ends where the journal ends; a game that polls
+// at another moment than the recorded one, or whose screen and files differ from the
+// recorded ones at a check, has left the journal's path, which is a FatalError naming the turn.
+class ReplayBackend : public Backend {
+  public:
+    // `directory` holds the game's changeable files, which the checks cover.
+    ReplayBackend(const Journal& journal, Backend* display, std::filesystem::path directory);
+    // The game ended by itself or on a fatal error, with `screen`: so must the recorded
+    // session have, there. Nothing once the replay has said where it departed.
+    void finish(const Framebuffer& screen);
+
+    double secondsSinceMidnight() override;
+    void turn(HostView& view, bool idle) override;
+    void setMouseCaptured(bool captured) override {
+        if (display_) display_->setMouseCaptured(captured);
+    }
+    DrawWatch* drawWatch() override { return display_ ? display_->drawWatch() : nullptr; }
+    void showFatalError(HostView& view, std::string_view message) override {
+        if (display_) display_->showFatalError(view, message);
+    }
+
+  private:
+    const JournalEvent* next() const { return next_ < events_.size() ? &events_[next_] : nullptr; }
+    // Whether what is left is the recorded session's own end: [a check and] an `e` line, which
+    // wait for the game to end by itself.
+    bool atTheEnd() const;
+    void apply(const JournalEvent& event, HostView& view);
+    void check(const JournalEvent& event, const Framebuffer& screen) const;
+    [[noreturn]] void leftThePath(const char* what) const;
+    // The journal's timer moved on by `steps`; in a window, waits for it.
+    void advance(std::int64_t steps);
+    // Waits, showing the screen, until as much time has passed as in the recorded session.
+    void keepPace();
+    // A display turn, at most every kDisplayInterval unless `force`d.
+    void showScreen(bool force);
+
+    static constexpr std::chrono::milliseconds kDisplayInterval{5};
+
+    const std::vector<JournalEvent>& events_;
+    std::string gameVersion_;
+    Backend* display_;
+    std::filesystem::path directory_;
+    std::size_t next_ = 0;
+    std::int64_t turns_ = 0;
+    std::int64_t tick_ = 0;
+    bool timerSeen_ = false;
+    mutable bool departed_ = false;  // said so already
+    bool paceStarted_ = false;
+    std::chrono::steady_clock::time_point lastShown_;
+    // The pace: the host time at which the first recorded step was read, and the steps since
+    // (counted on through midnight, where the timer starts again from 0).
+    std::chrono::steady_clock::time_point paceStart_;
+    std::int64_t paceTicks_ = 0;
+    const Framebuffer* screen_ = nullptr;
+    const TextGrid* text_ = nullptr;
+    Keyboard ignoredKeys_;
+    Mouse ignoredMouse_;
+};
+
+}  // namespace korv

@@ -1,0 +1,358 @@
+#include "hosts/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/shared/key_map.h"
+#include "hosts/shared/png_writer.h"
+#include "hosts/web/page_bridge.h"
+#include "hosts/web/page_keys.h"
+#include "platform/timer_rate.h"
+
+namespace korv {
+
+namespace {
+
+// A game that only waits can see nothing new before the timer's next step, so an idle turn
+// may sleep until just past it.
+constexpr double kPastTheStepMs = 0.2;
+constexpr double kLongestIdleSleepMs = 60;
+constexpr double kSecondsPerDay = 24 * 3600.0;
+// A game that does not wait still hands the page its turn once per display frame, or the
+// page would freeze: no picture, no events.
+constexpr double kBusyYieldMs = 1000.0 / 60;
+// Reading the page's clock is a call out of the game's code: a busy game looks at it only
+// every this many turns (a battle frame at slowdown 0 polls twice in a few microseconds).
+constexpr std::uint64_t kTurnsPerClockLook = 32;
+
+// The key events' flags, as page_bridge.cpp packs them.
+enum KeyFlag { kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
+// What the page does with a key event, as page_bridge.cpp reads it.
+enum KeyAnswer { kPreventDefault = 1, kToggleFullscreen = 2 };
+
+// One piece of input for the game, taken at its next turn.
+struct Input {
+    enum Kind : std::uint8_t { Press, Release, ReleaseAll, Type, Move, Buttons } kind;
+    std::uint8_t scanCode = 0;
+    std::string typed;
+    int dx = 0, dy = 0;
+};
+
+class PageBackend;
+PageBackend* active = nullptr;  // the page's events reach the running game through it
+
+// The page's counts of backend turns and presents since the start; they outlive the game's
+// end, when the page still asks for them.
+std::uint64_t turnCount = 0;
+std::uint64_t presentCount = 0;
+// The longest stretch of turns without an idle one, timed from its kTurnsBeforeTiming-th turn
+// to the idle turn that ended it: a battle at slowdown 0 is one such stretch, too short to
+// time from the page's script when the ship dies within a display frame. The first turns are
+// left out because drawing without polls can come right after the first (start-up loads the
+// pictures there), and that is not the stretch's pace.
+constexpr std::uint64_t kTurnsBeforeTiming = 64;
+std::uint64_t longestBusyTurns = 0;
+double longestBusyMs = 0;
+
+// The key's code and text, written by the page before each key call.
+char keyBuffer[96];
+
+class PageBackend final : public Backend {
+  public:
+    explicit PageBackend(const PageOptions& options)
+        : mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)) {
+        startOfDay_ = pageSecondsSinceMidnight(&startMs_);
+        lastYieldMs_ = startMs_;
+        active = this;
+        pageListen();
+    }
+    ~PageBackend() override {
+        pageLockPointer(false);
+        if (active == this) active = nullptr;
+    }
+
+    double secondsSinceMidnight() override {
+        return std::fmod(startOfDay_ + (pageNowMs() - startMs_) / 1000.0, kSecondsPerDay);
+    }
+    void turn(HostView& view, bool idle) override;
+    void setMouseCaptured(bool captured) override {
+        captureWanted_ = captured;
+        pageLockPointer(captured);
+        if (!captured) releaseButtons();
+    }
+    void showFatalError(HostView& view, std::string_view message) override {
+        pageLockPointer(false);
+        present(view.screen);
+        error_ = message;
+    }
+
+    // From the page's events.
+    int key(bool down, int flags);
+    void mouse(int dx, int dy, int buttons);
+    void blurred() { inputs_.push_back({Input::ReleaseAll, 0, {}}); }
+    void pointerLocked(bool locked) {
+        if (!locked) releaseButtons();
+    }
+    void frame() {
+        frameAsked_ = false;
+        if (screen_ && screen_->generation != presentedGeneration_) present(*screen_);
+    }
+    const std::uint32_t* picture() {
+        if (screen_) convert(*screen_);
+        return rgba_.data();
+    }
+    std::string text() const { return text_ ? text_->dumpUtf8() : std::string(); }
+    const std::string& error() const { return error_; }
+
+  private:
+    void take(HostView& view);
+    void idleWait();
+    void noteBusyStretch(bool idle);
+    void endBusyStretch();
+    void present(const Framebuffer& fb);
+    void convert(const Framebuffer& fb);
+    void releaseButtons() {
+        buttons_ = 0;
+        inputs_.push_back({Input::Buttons, 0, {}});
+    }
+    double timerStep(double seconds) const { return std::floor(seconds * kTimerStepsPerSecond); }
+
+    int mouseSpeed_ = 1;
+    double startOfDay_ = 0;
+    double startMs_ = 0;
+    double lastYieldMs_ = 0;
+    double stepAtLastTurn_ = -1;
+    bool busy_ = false;  // the turns since the last idle one are a busy stretch
+    std::uint64_t busySinceTurn_ = 0;
+    double busySinceMs_ = 0;
+    std::vector<Input> inputs_;
+    int buttons_ = 0;
+    bool captureWanted_ = false;
+    bool frameAsked_ = false;
+    const Framebuffer* screen_ = nullptr;
+    const TextGrid* text_ = nullptr;
+    std::uint64_t presentedGeneration_ = ~std::uint64_t{0};
+    std::string error_;
+    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+};
+
+void PageBackend::turn(HostView& view, bool idle) {
+    ++turnCount;
+    if (idle == busy_ || turnCount == busySinceTurn_ + kTurnsBeforeTiming) noteBusyStretch(idle);
+    screen_ = &view.screen;
+    text_ = &view.text;
+    // The page's clock is a call out of the game's code: looked at, as in every backend,
+    // only while a tap waits.
+    if (view.keyboard.needsTime()) view.keyboard.advanceTime(secondsSinceMidnight());
+    if (!inputs_.empty()) take(view);
+    // The picture is shown by the next animation frame, at most one present per frame.
+    if (!frameAsked_ && view.screen.generation != presentedGeneration_) {
+        frameAsked_ = true;
+        pageRequestFrame();
+    }
+    if (idle) {
+        if (inputs_.empty()) idleWait();
+        if (!inputs_.empty()) take(view);
+        return;
+    }
+    if (turnCount % kTurnsPerClockLook != 0) return;
+    const double now = pageNowMs();
+    if (now - lastYieldMs_ < kBusyYieldMs) return;
+    // A picture waiting for its frame is shown before the game goes on; otherwise the page
+    // only runs its other tasks.
+    pageWait(0, frameAsked_);
+    lastYieldMs_ = pageNowMs();
+    if (!inputs_.empty()) take(view);
+}
+
+// Called only where a stretch of busy turns starts, begins to be timed or ends.
+void PageBackend::noteBusyStretch(bool idle) {
+    if (idle) {
+        if (busy_) endBusyStretch();
+        return;
+    }
+    if (!busy_) {
+        busy_ = true;
+        busySinceTurn_ = turnCount;
+        return;
+    }
+    busySinceMs_ = pageNowMs();  // far enough in to be timed
+}
+
+void PageBackend::endBusyStretch() {
+    busy_ = false;
+    if (turnCount <= busySinceTurn_ + kTurnsBeforeTiming) return;
+    const std::uint64_t turns = turnCount - busySinceTurn_ - kTurnsBeforeTiming;
+    if (turns > longestBusyTurns) {
+        longestBusyTurns = turns;
+        longestBusyMs = pageNowMs() - busySinceMs_;
+    }
+}
+
+void PageBackend::idleWait() {
+    const double s = secondsSinceMidnight();
+    // The game reads the timer only after this turn: when a step has come since the last
+    // idle turn it has to see it now, not after a sleep.
+    const double step = timerStep(s);
+    if (step != stepAtLastTurn_) {
+        stepAtLastTurn_ = step;
+        return;
+    }
+    const double untilStepMs = ((step + 1) / kTimerStepsPerSecond - s) * 1000.0 + kPastTheStepMs;
+    pageWait(std::clamp(untilStepMs, 0.0, kLongestIdleSleepMs), false);
+    lastYieldMs_ = pageNowMs();
+    stepAtLastTurn_ = timerStep(secondsSinceMidnight());
+}
+
+void PageBackend::take(HostView& view) {
+    for (const Input& in : inputs_) {
+        switch (in.kind) {
+            case Input::Press:
+                view.keyboard.press(in.scanCode, in.typed);
+                break;
+            case Input::Release:
+                view.keyboard.release(in.scanCode);
+                break;
+            case Input::ReleaseAll:
+                view.keyboard.releaseAll();
+                break;
+            case Input::Type:
+                view.keyboard.type(in.typed[0]);
+                break;
+            case Input::Move:
+                view.mouse.moveBy(in.dx * mouseSpeed_, in.dy * mouseSpeed_);
+                break;
+            case Input::Buttons:
+                view.mouse.setButtons(buttons_);
+                break;
+        }
+    }
+    inputs_.clear();
+}
+
+int PageBackend::key(bool down, int flags) {
+    KeyModifiers mod;
+    mod.ctrl = (flags & kCtrl) != 0;
+    mod.altGr = (flags & kAltGr) != 0;
+    mod.alt = (flags & kAlt) != 0 && !mod.altGr;  // AltGr comes with Alt set on some hosts
+    mod.numLock = (flags & kNumLock) != 0;
+    const PageKey page = pageKeyOf(keyBuffer, keyBuffer + 32, mod, (flags & kShift) != 0, down);
+    if (page.fullscreen) return kPreventDefault | kToggleFullscreen;
+    // A repeat counts as a press: the latch shows the make code again and the key types again.
+    if (page.key.scanCode != 0)
+        inputs_.push_back(
+            {down ? Input::Press : Input::Release, page.key.scanCode, page.key.typed});
+    if (page.text >= 0)
+        inputs_.push_back({Input::Type, 0, std::string(1, static_cast<char>(page.text))});
+    return page.forGame ? kPreventDefault : 0;
+}
+
+void PageBackend::mouse(int dx, int dy, int buttons) {
+    if (!captureWanted_) return;
+    // Like a DOS driver, the game's pointer moves by the motion, not to the host's pointer.
+    if (dx != 0 || dy != 0) inputs_.push_back({Input::Move, 0, {}, dx, dy});
+    if (buttons != buttons_) {
+        buttons_ = buttons;
+        inputs_.push_back({Input::Buttons, 0, {}});
+    }
+}
+
+void PageBackend::convert(const Framebuffer& fb) {
+    // Through the whole colour table, so that a picture's own entries show too; the levels
+    // are widened as the window widens them.
+    std::array<std::uint32_t, 256> colours;
+    for (int i = 0; i < 256; ++i) {
+        const PaletteEntry& e = fb.palette[i];
+        colours[i] = std::uint32_t{widenLevel(e.red)} | std::uint32_t{widenLevel(e.green)} << 8 |
+                     std::uint32_t{widenLevel(e.blue)} << 16 | 0xFF000000u;
+    }
+    for (std::size_t i = 0; i < fb.pixels.size(); ++i) rgba_[i] = colours[fb.pixels[i]];
+}
+
+void PageBackend::present(const Framebuffer& fb) {
+    convert(fb);
+    pagePut(rgba_.data());
+    presentedGeneration_ = fb.generation;
+    ++presentCount;
+}
+
+// What the page's script asks of the game (see web/korvalidy-page.js): the live screen while
+// it runs, its last one once it ended.
+std::string textCopy;
+std::string lastText;
+std::vector<std::uint32_t> lastPicture(kScreenWidth* kScreenHeight, 0xFF000000u);
+
+}  // namespace
+
+std::unique_ptr<Backend> makePageBackend(const PageOptions& options) {
+    return std::make_unique<PageBackend>(options);
+}
+
+void savePageFiles() {
+    pageSaveFiles();
+}
+
+void endPageRun(int status, std::string_view message) {
+    std::string error(message);
+    if (active) {
+        if (error.empty()) error = active->error();
+        lastText = active->text();
+        const std::uint32_t* rgba = active->picture();
+        lastPicture.assign(rgba, rgba + lastPicture.size());
+        active->frame();  // the last picture stays on the page
+    }
+    pageEnded(status, error);
+}
+
+}  // namespace korv
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* korv_web_key_buffer() {
+    return korv::keyBuffer;
+}
+// What the page does with the event: bit 0 keep it from the browser, bit 1 toggle fullscreen.
+EMSCRIPTEN_KEEPALIVE int korv_web_key(int down, int flags) {
+    return korv::active ? korv::active->key(down != 0, flags) : 0;
+}
+EMSCRIPTEN_KEEPALIVE void korv_web_mouse(int dx, int dy, int buttons) {
+    if (korv::active) korv::active->mouse(dx, dy, buttons);
+}
+EMSCRIPTEN_KEEPALIVE void korv_web_blur() {
+    if (korv::active) korv::active->blurred();
+}
+EMSCRIPTEN_KEEPALIVE void korv_web_pointer_locked(int locked) {
+    if (korv::active) korv::active->pointerLocked(locked != 0);
+}
+EMSCRIPTEN_KEEPALIVE void korv_web_frame() {
+    if (korv::active) korv::active->frame();
+}
+// 640x480 RGBA bytes of the picture as it stands.
+EMSCRIPTEN_KEEPALIVE const void* korv_web_picture() {
+    return korv::active ? korv::active->picture() : korv::lastPicture.data();
+}
+// The text rows as the headless text command writes them, NUL-terminated UTF-8.
+EMSCRIPTEN_KEEPALIVE const char* korv_web_text() {
+    korv::textCopy = korv::active ? korv::active->text() : korv::lastText;
+    return korv::textCopy.c_str();
+}
+EMSCRIPTEN_KEEPALIVE double korv_web_turns() {
+    return static_cast<double>(korv::turnCount);
+}
+EMSCRIPTEN_KEEPALIVE double korv_web_presents() {
+    return static_cast<double>(korv::presentCount);
+}
+EMSCRIPTEN_KEEPALIVE double korv_web_longest_busy_turns() {
+    return static_cast<double>(korv::longestBusyTurns);
+}
+EMSCRIPTEN_KEEPALIVE double korv_web_longest_busy_ms() {
+    return korv::longestBusyMs;
+}
+
+}  // extern "C"

@@ -1,0 +1,71 @@
+# Fails when a source under src/ includes a header of a room it may not see: a layer above its
+# own or beside it, or a host from the game. Each room lists the rooms it may include; a room
+# missing from the table fails too, so that a new folder is placed in the order first.
+#   -DSOURCE_DIR=<repository>
+cmake_minimum_required(VERSION 3.25)
+
+set(may_include_platform platform)
+set(may_include_state platform state)
+set(may_include_assets platform state assets)
+set(may_include_common platform state common)
+set(may_include_battle platform state common battle)
+set(may_include_campaign platform state common battle campaign)
+set(may_include_duel platform state common battle duel)
+set(may_include_shell platform state assets common battle campaign shell)
+set(may_include_screens platform state assets common battle campaign duel shell screens)
+# The hosts see the services and the Backend interface, never the game's state or screens.
+set(may_include_hosts/shared platform hosts/shared)
+set(may_include_hosts/journal platform hosts/journal)
+set(may_include_hosts/headless platform hosts/shared hosts/headless)
+set(may_include_hosts/sdl platform hosts/shared hosts/sdl)
+set(may_include_hosts/web platform hosts/shared hosts/web)
+# main.cpp joins a host to the game: with its option table (options.*), the one place that
+# sees both.
+set(may_include_main platform state assets common battle campaign duel shell screens
+    hosts/shared hosts/journal hosts/headless hosts/sdl hosts/web main)
+
+# The room of a path below src/: hosts/<name> for the hosts, the first folder for the game,
+# and main (main.cpp and its option table) or the screen loop (screens.cpp, screens.h) for the
+# files at the top.
+function(room_of path out)
+    if(path MATCHES "^hosts/([^/]+)/")
+        set(${out} "hosts/${CMAKE_MATCH_1}" PARENT_SCOPE)
+    elseif(path MATCHES "^([^/]+)/")
+        set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    elseif(path MATCHES "^(main\\.cpp|options\\.(cpp|h))$")
+        set(${out} main PARENT_SCOPE)
+    else()
+        set(${out} screens PARENT_SCOPE)
+    endif()
+endfunction()
+
+set(src ${SOURCE_DIR}/src)
+file(GLOB_RECURSE sources RELATIVE ${src} ${src}/*.cpp ${src}/*.h)
+set(offences "")
+foreach(f IN LISTS sources)
+    room_of(${f} room)
+    if(NOT DEFINED may_include_${room})
+        list(APPEND offences "${f}: its room ${room} has no place in the order")
+        continue()
+    endif()
+    get_filename_component(folder ${f} DIRECTORY)
+    file(STRINGS ${src}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+        # A name without a folder is found beside the file first, else at the top of src/.
+        if(NOT header MATCHES "/" AND folder AND EXISTS ${src}/${folder}/${header})
+            set(header "${folder}/${header}")
+        endif()
+        if(NOT EXISTS ${src}/${header})
+            continue()  # a generated file or one of the tests' own
+        endif()
+        room_of(${header} target)
+        if(NOT target IN_LIST may_include_${room})
+            list(APPEND offences "${f} (${room}) includes ${header} (${target})")
+        endif()
+    endforeach()
+endforeach()
+if(offences)
+    list(JOIN offences "\n  " text)
+    message(FATAL_ERROR "Includes against the order of the layers:\n  ${text}")
+endif()
