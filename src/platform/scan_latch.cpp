@@ -7,8 +7,12 @@ namespace korv {
 
 namespace {
 
-// One step of the 18.2 Hz timer, the longest a battle frame with slowdown on takes.
-constexpr double kStepSeconds = 1 / kTimerStepsPerSecond;
+// How long an unread press waits for the game: two steps of the 18.2 Hz timer. A battle frame
+// with slowdown on reads the latch once a step, but not always at the same moment of it (a
+// frame's work varies, a busy machine or page delays a turn), so with one step a tap made just
+// after one frame's read could be gone a moment before the next frame's. Two steps still end a
+// tap made where nothing reads the latch long before anyone would call it a press.
+constexpr double kWaitSeconds = 2 / kTimerStepsPerSecond;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr std::uint8_t kReleased = 128;
 
@@ -51,7 +55,7 @@ void ScanLatch::advanceTime(double secondsSinceMidnight) {
     }
     double elapsed = secondsSinceMidnight - shownAt_;
     if (elapsed < 0) elapsed += kSecondsPerDay;  // the host's clock passed midnight
-    if (elapsed < kStepSeconds) return;
+    if (elapsed < kWaitSeconds) return;
     settle();
     // A press that takes over now has been shown since now.
     if (protected_) {

@@ -14,7 +14,7 @@ namespace korv {
 //   held shows Ctrl's make code again (the most recently pressed key still held wins), so
 //   fire goes on through any number of arrow taps.
 // - A fresh press waits for the game. Its make code stays shown until the game has read the
-//   latch once, or for one timer step at most, so a tap shorter than a frame still counts,
+//   latch once, or for two timer steps at most, so a tap shorter than a frame still counts,
 //   while a tap made where nothing reads the latch (a menu) is gone before a battle looks.
 //   What arrives meanwhile waits behind it.
 //

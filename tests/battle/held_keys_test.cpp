@@ -11,7 +11,7 @@ namespace korv::test {
 namespace {
 
 // Steps: "+29" presses scan code 29, "-29" releases it, "f" runs a frame ("f*40": forty),
-// "w" waits a little over one timer step in a loop that does not read the controls, as a
+// "w" waits a little over two timer steps in a loop that does not read the controls, as a
 // menu does.
 struct HandsCase {
     const char* what;
@@ -47,7 +47,7 @@ class HeldKeys : public BattleTest {
             const std::string arg = step.substr(1);
             if (step[0] == '+') hold(static_cast<std::uint8_t>(std::stoi(arg)));
             if (step[0] == '-') release(static_cast<std::uint8_t>(std::stoi(arg)));
-            if (step[0] == 'w') waitAStep();
+            if (step[0] == 'w') waitPastATap();
             if (step[0] != 'f') continue;
             const int count = arg.empty() ? 1 : std::stoi(arg.substr(1));
             for (int i = 0; i < count; ++i) {
@@ -58,8 +58,8 @@ class HeldKeys : public BattleTest {
         return launches;
     }
     // The headless clock moves a millisecond on each poll.
-    void waitAStep() {
-        for (int i = 0; i < 60; ++i) services.timer();
+    void waitPastATap() {
+        for (int i = 0; i < 120; ++i) services.timer();
     }
 };
 
@@ -72,9 +72,9 @@ TEST_F(HeldKeys, CountAsThePlayerMeantThem) {
         EXPECT_EQ(launches, c.launches);
         EXPECT_EQ(b.moveDir, c.moveDir);
         EXPECT_EQ(b.selectedWeapon, c.weapon);
-        // Let go of everything, and let a step pass, before the next case.
+        // Let go of everything, and let the wait pass, before the next case.
         for (std::uint8_t key : {29, 72, 75, 77, 80}) release(key);
-        waitAStep();
+        waitPastATap();
         (void)services.scanCode();
     }
 }

@@ -45,14 +45,14 @@ const LatchCase kLatchCases[] = {
      "?29 ?157"},
     {"taps past what one frame holds still end on the last key's release",
      "+2 -2 +3 -3 +4 -4 +5 -5 +6 -6 +16 -16 ?2 ?3 ?4 ?5 ?144 ?144"},
-    // Unread, a press stays one timer step (1/18.2 s), counted from the first look at the
+    // Unread, a press stays two timer steps (2/18.2 s), counted from the first look at the
     // clock after it was shown.
-    {"an unread tap is gone after one timer step", "t5 +29 -29 t5.001 =29 t5.05 =29 t5.06 =157"},
+    {"an unread tap is gone after two timer steps", "t5 +29 -29 t5.001 =29 t5.1 =29 t5.12 =157"},
     {"a held key outlasts the step", "t5 +29 t5.001 t9 =29 ?29 -29 =157"},
     {"a read ends the wait at once", "t5 +29 -29 t5.001 ?29 =157"},
-    {"a press that takes over starts a step of its own",
-     "t5 +29 -29 +77 -77 t5 t5.06 =77 t5.1 =77 t5.12 =205"},
-    {"the step goes on through midnight", "t86399.99 +29 -29 t86399.99 t0.02 =29 t0.05 =157"},
+    {"a press that takes over starts a wait of its own",
+     "t5 +29 -29 +77 -77 t5 t5.12 =77 t5.2 =77 t5.24 =205"},
+    {"the wait goes on through midnight", "t86399.99 +29 -29 t86399.99 t0.05 =29 t0.11 =157"},
     // A journal's value is shown as it is, with nothing held back or held.
     {"a journal's value replaces a waiting tap", "+29 -29 s77 =77 ?77 ?77"},
     {"a journal's value forgets the held keys", "+29 ?29 +77 ?77 s0 -77 ?205"},

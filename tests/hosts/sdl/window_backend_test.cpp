@@ -122,7 +122,7 @@ TEST_F(WindowBackend, KeyEventsReachTheLatchAndTheTypedBuffer) {
 
 // A tap between two turns reaches the game's next read; unread, it is gone once a timer step
 // of the host's clock has passed.
-TEST_F(WindowBackend, ATapWaitsForTheGamesReadForOneTimerStepAtMost) {
+TEST_F(WindowBackend, ATapWaitsForTheGamesReadForTwoTimerStepsAtMost) {
     pushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
     pushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL);
     turn();
@@ -131,9 +131,9 @@ TEST_F(WindowBackend, ATapWaitsForTheGamesReadForOneTimerStepAtMost) {
     pushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
     pushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL);
     turn();
-    turn();  // the step starts at the first look at the clock after the tap
+    turn();  // the wait starts at the first look at the clock after the tap
     EXPECT_EQ(keyboard_.scanCode(), 29);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     turn();
     EXPECT_EQ(keyboard_.scanCode(), 29 + 128);
 }
