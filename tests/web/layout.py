@@ -86,11 +86,18 @@ def wait_fit(browser, viewport, scale, required, timeout=10):
 
 
 def click(browser, element_id):
-    """A left click in the middle of the element, as a player's mouse gives it."""
-    x, y = browser.evaluate(
-        "(() => { const r = document.getElementById(%r).getBoundingClientRect();"
+    """A left click in the middle of the element, as a player's mouse gives it, once the
+    element has stopped moving: the page refits its picture on a resize at its next frame,
+    which on a busy machine comes late, and a click at the old place would miss."""
+    where = "(() => { const r = document.getElementById(%r).getBoundingClientRect();" \
         " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % element_id
-    )
+    x, y = browser.evaluate(where)
+    for _ in range(50):
+        time.sleep(0.1)
+        now = browser.evaluate(where)
+        if now == [x, y]:
+            break
+        x, y = now
     for kind in ("mousePressed", "mouseReleased"):
         browser.call(
             "Input.dispatchMouseEvent",
