@@ -37,7 +37,7 @@ double clockSeconds(std::string_view value) {
 }
 
 // In the order --help lists them.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"--dir", "DIR",
      "run in DIR: the game's files are read and written there\n"
      "(default: the current directory when it holds td.dat, else\n"
@@ -115,9 +115,9 @@ constexpr std::string_view kAfterOptions =
 // Help lines start in this column, wide enough for the longest option with its argument.
 constexpr std::size_t kHelpColumn = 21;
 
-const OptionSpec* findOption(std::string_view name) {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.name == name) return &spec;
+const OptionRow* findOption(std::string_view name) {
+    for (const OptionRow& row : kOptions)
+        if (row.name == name) return &row;
     return nullptr;
 }
 
@@ -156,16 +156,16 @@ void checkCombinations(const Options& o) {
 
 }  // namespace
 
-std::span<const OptionSpec> optionTable() {
+std::span<const OptionRow> optionTable() {
     return kOptions;
 }
 
 std::string helpText() {
     std::string text(kUsage);
-    for (const OptionSpec& spec : kOptions) {
-        std::string label = "  " + std::string(spec.name);
-        if (!spec.argument.empty()) label += " " + std::string(spec.argument);
-        for (std::string_view help = spec.help; !help.empty();) {
+    for (const OptionRow& row : kOptions) {
+        std::string label = "  " + std::string(row.name);
+        if (!row.argument.empty()) label += " " + std::string(row.argument);
+        for (std::string_view help = row.help; !help.empty();) {
             const std::size_t end = help.find('\n') + 1;
             label.resize(std::max(label.size() + 1, kHelpColumn), ' ');
             text += label + std::string(help.substr(0, end));
@@ -186,13 +186,13 @@ Options parseOptions(int argc, char** argv, bool inPage) {
             inlineValue = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
         }
-        const OptionSpec* spec = findOption(arg);
-        if (!spec) throw BadOptions{"unknown option '" + std::string(args[i]) + "'"};
-        if (inPage && !spec->usedInPage)
+        const OptionRow* row = findOption(arg);
+        if (!row) throw BadOptions{"unknown option '" + std::string(args[i]) + "'"};
+        if (inPage && !row->usedInPage)
             throw BadOptions{std::string(arg) + " has no meaning in a web page"};
-        if (spec->argument.empty() && inlineValue)
+        if (row->argument.empty() && inlineValue)
             throw BadOptions{std::string(arg) + " takes no value"};
-        spec->apply(o, ArgumentValue(arg, inlineValue, args, i));
+        row->apply(o, ArgumentValue(arg, inlineValue, args, i));
     }
     checkCombinations(o);
     return o;

@@ -49,7 +49,7 @@ class OptionValue {
     ~OptionValue() = default;
 };
 
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;      // "--dir"
     std::string_view argument;  // "DIR"; empty for an option that takes no value
     std::string_view help;      // the lines --help prints beside it, each ended by '\n'
@@ -57,7 +57,7 @@ struct OptionSpec {
     void (*apply)(Options&, const OptionValue&);
 };
 
-std::span<const OptionSpec> optionTable();
+std::span<const OptionRow> optionTable();
 
 // What --help prints.
 std::string helpText();

@@ -48,9 +48,9 @@ std::vector<std::string> codeSpans(std::string_view text) {
 // "--dir DIR", "--fullscreen": as each document writes an option with its argument.
 std::set<std::string> tableOptions() {
     std::set<std::string> options;
-    for (const OptionSpec& spec : optionTable())
-        options.insert(std::string(spec.name) +
-                       (spec.argument.empty() ? "" : " " + std::string(spec.argument)));
+    for (const OptionRow& row : optionTable())
+        options.insert(std::string(row.name) +
+                       (row.argument.empty() ? "" : " " + std::string(row.argument)));
     return options;
 }
 
@@ -128,8 +128,8 @@ TEST(OptionTable, TheDocumentsNameEachOptionOfTheProgramAndNoOther) {
 
 TEST(OptionTable, TheReadmeNamesTheOptionsAPageRefuses) {
     std::set<std::string> refused;
-    for (const OptionSpec& spec : optionTable())
-        if (!spec.usedInPage) refused.insert(std::string(spec.name));
+    for (const OptionRow& row : optionTable())
+        if (!row.usedInPage) refused.insert(std::string(row.name));
     const std::set<std::string> readme = readmePageRefusals();
     ASSERT_FALSE(readme.empty()) << "README.md lists no options that a page refuses";
     EXPECT_EQ(missingFrom(refused, readme), "") << "refused in a page, not said in README.md";
@@ -152,15 +152,15 @@ std::string parseMessage(std::vector<std::string> args, bool inPage) {
 
 // What the table says of an option's argument and of a page is what the parser does with it.
 TEST(OptionTable, ThePartsOfAnOptionAreWhatTheParserDoes) {
-    for (const OptionSpec& spec : optionTable()) {
-        const std::string name(spec.name);
+    for (const OptionRow& row : optionTable()) {
+        const std::string name(row.name);
         SCOPED_TRACE(name);
-        if (spec.argument.empty())
+        if (row.argument.empty())
             EXPECT_EQ(parseMessage({name + "=1"}, false), name + " takes no value");
         else
             EXPECT_EQ(parseMessage({name}, false), name + " needs a value");
         const std::string refusal = name + " has no meaning in a web page";
-        EXPECT_EQ(parseMessage({name + "=1"}, true) == refusal, !spec.usedInPage);
+        EXPECT_EQ(parseMessage({name + "=1"}, true) == refusal, !row.usedInPage);
     }
 }
 
