@@ -123,18 +123,21 @@ TEST_F(Movement, DodgeTurnsAwayFromTheSideAShotIsUnder) {
 
 TEST_F(Movement, DodgeIgnoresShotsLeftBehindByAnEarlierBattle) {
     // Escape with a beam, a shell and pellets in flight: the reset idles their counters but
-    // leaves their x. The next battle's enemy must not turn away from them.
+    // leaves their x. The next battle's enemy, at x 300, must not turn away from them.
+    const auto nextBattleKeepsCourse = [&] {
+        resetBattle(game);
+        setUpBattle(game);
+        b.enemyX = 300;
+        b.dodgeDir = 0;
+        for (int i = 0; i < 200 && b.dodgeDelay != 20; ++i) dodgeDecision(game);
+        ASSERT_EQ(b.dodgeDelay, 20);
+        EXPECT_EQ(b.dodgeDir, 0);
+    };
     start(3);
     b.laserX = 310, b.laserTimer = 20;
     b.fragX = 340, b.fragTimer = 20;
     b.pelletX2 = 345, b.pelletsFlying = 1;
-    resetBattle(game);
-    setUpBattle(game);
-    b.enemyX = 300;
-    b.dodgeDir = 0;
-    for (int i = 0; i < 200 && b.dodgeDelay != 20; ++i) dodgeDecision(game);
-    ASSERT_EQ(b.dodgeDelay, 20);
-    EXPECT_EQ(b.dodgeDir, 0);
+    nextBattleKeepsCourse();
 
     // Each of the three alone, left behind over the right part, which would turn the enemy.
     for (const char* shot : {"beam", "shell", "pellets"}) {
@@ -144,13 +147,7 @@ TEST_F(Movement, DodgeIgnoresShotsLeftBehindByAnEarlierBattle) {
         if (s == "beam") b.laserX = 340, b.laserTimer = 20;
         if (s == "shell") b.fragX = 340, b.fragTimer = 20;
         if (s == "pellets") b.pelletX2 = 340, b.pelletsFlying = 1;
-        resetBattle(game);
-        setUpBattle(game);
-        b.enemyX = 300;
-        b.dodgeDir = 0;
-        for (int i = 0; i < 200 && b.dodgeDelay != 20; ++i) dodgeDecision(game);
-        ASSERT_EQ(b.dodgeDelay, 20);
-        EXPECT_EQ(b.dodgeDir, 0);
+        nextBattleKeepsCourse();
     }
 }
 
