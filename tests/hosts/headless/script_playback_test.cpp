@@ -9,12 +9,13 @@
 #include "hosts/headless/headless_backend.h"
 #include "hosts/headless/script.h"
 #include "platform/fatal_error.h"
+#include "support/host_view_parts.h"
 
 namespace korv {
 namespace {
 
 // A script played into bare devices, one backend turn at a time, as the game's polls would.
-class Playback : public ::testing::Test {
+class Playback : public ::testing::Test, protected test::HostViewParts {
   protected:
     void start(const std::string& script) {
         input_ = std::make_unique<ScriptInput>(parseScript(script, "s.txt"), dir_, "s.txt");
@@ -35,11 +36,6 @@ class Playback : public ::testing::Test {
 
     std::filesystem::path dir_ =
         std::filesystem::temp_directory_path() / ("korv_playback_" + std::to_string(::getpid()));
-    Framebuffer fb_;
-    TextGrid text_{fb_};
-    Keyboard keyboard_;
-    Mouse mouse_;
-    HostView view_{fb_, text_, keyboard_, mouse_};
     HeadlessBackend backend_;
     std::unique_ptr<ScriptInput> input_;
 };

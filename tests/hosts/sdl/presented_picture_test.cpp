@@ -22,6 +22,7 @@
 #include "platform/drawing.h"
 #include "platform/screen_services.h"
 #include "state/game.h"
+#include "support/host_view_parts.h"
 #include "support/real_pictures.h"
 
 namespace korv {
@@ -65,7 +66,7 @@ void drawSomething(Framebuffer& fb, TextGrid& text, int seed) {
     drawLine(fb, 0, 50, 0, 100, 15);
 }
 
-class PresentedPicture : public ::testing::Test {
+class PresentedPicture : public ::testing::Test, protected test::HostViewParts {
   protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -90,11 +91,6 @@ class PresentedPicture : public ::testing::Test {
     }
     void turn() { backend_->turn(view_, true); }
 
-    Framebuffer fb_;
-    TextGrid text_{fb_};
-    Keyboard keyboard_;
-    Mouse mouse_;
-    HostView view_{fb_, text_, keyboard_, mouse_};
     std::unique_ptr<Backend> backend_;
     SDL_Window* window_ = nullptr;
 };

@@ -23,13 +23,14 @@
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
 }
+#include "support/host_view_parts.h"
 
 namespace korv {
 namespace {
 
 using namespace std::string_literals;
 
-class WindowBackend : public ::testing::Test {
+class WindowBackend : public ::testing::Test, protected test::HostViewParts {
   protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -77,11 +78,6 @@ class WindowBackend : public ::testing::Test {
 
     std::filesystem::path shots_ =
         std::filesystem::temp_directory_path() / ("korv_window_" + std::to_string(::getpid()));
-    Framebuffer fb_;
-    TextGrid text_{fb_};
-    Keyboard keyboard_;
-    Mouse mouse_;
-    HostView view_{fb_, text_, keyboard_, mouse_};
     std::unique_ptr<Backend> backend_;
 };
 
