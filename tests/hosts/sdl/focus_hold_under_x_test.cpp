@@ -97,6 +97,9 @@ TEST_P(FocusHoldUnderX, HoldsOnlyAWindowThePlayerLeft) {
     const pid_t second = start();
     ASSERT_TRUE(titleBecomes(second, kTitle)) << "the second window never appeared";
     if (GetParam().held) {
+        // The manager may or may not hand a new window the focus (it weighs the time since
+        // the last input); the player's click does.
+        activate(second);
         EXPECT_TRUE(titleBecomes(first, kHeldTitle)) << title(first);
         activate(first);
         EXPECT_TRUE(titleBecomes(first, kTitle)) << title(first);
