@@ -9,11 +9,12 @@ set -euo pipefail
 # Everything the build, the game and the tests need on a fresh Debian 12 machine.
 PACKAGES=(
     cmake g++ make pkg-config
-    libsdl2-dev libpng-dev
+    libsdl2-dev libpng-dev libenet-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     desktop-file-utils appstream man-db dpkg-dev file lintian
     xvfb xdotool openbox
     util-linux mount  # prlimit, setpriv, unshare and mount for the file-fault tests
+    iproute2 nftables vde-switch vde-wirefilter  # the network-fault test's namespaces and link
 )
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,11 @@
 #include "hosts/journal/journal.h"
 #include "hosts/journal/recording_backend.h"
 #include "hosts/journal/replay_backend.h"
+#include "hosts/net/content_hash.h"
+#include "hosts/net/host_backend.h"
+#include "hosts/net/peer_backend.h"
+#include "hosts/net/session_host.h"
+#include "hosts/net/session_peer.h"
 #include "hosts/shared/data_directory.h"
 #include "hosts/shared/png_writer.h"
 #include "hosts/shared/screen_dumps.h"
@@ -122,12 +128,17 @@ fs::path makeReplayDirectory(ReplayDirectory& made, bool keep) {
     return pattern;
 }
 
+// A peer of an online session plays the host's journal as it comes.
+bool isPeer(const Options& o) {
+    return o.join || o.watch;
+}
+
 fs::path workingDirectory(const Options& o, ReplayDirectory& replayDirectory) {
 #ifdef __EMSCRIPTEN__
     return kPageDataDirectory;
 #endif
     if (o.dir) return *o.dir;
-    if (o.replay) return makeReplayDirectory(replayDirectory, o.keepDir);
+    if (o.replay || isPeer(o)) return makeReplayDirectory(replayDirectory, o.keepDir);
     const fs::path dir = chooseWorkingDirectory(fs::current_path(), currentDataEnvironment());
     createWorkingDirectory(dir);
     return dir;
@@ -143,7 +154,7 @@ fs::path contentDirectory([[maybe_unused]] const Options& o, [[maybe_unused]] co
 #else
     // A replay in a directory of its own reads the content where the game would find it
     // otherwise: a build tree or a copied game in the current directory.
-    if (o.replay && !o.dir && fs::is_regular_file(fs::current_path() / "td.dat"))
+    if ((o.replay || isPeer(o)) && !o.dir && fs::is_regular_file(fs::current_path() / "td.dat"))
         return fs::current_path();
     return findContentDirectory(programPath(argv0), KORVALIDY_CONTENT_FROM_BINARY);
 #endif
@@ -159,9 +170,10 @@ std::unique_ptr<Backend> makeHost(const Options& o, [[maybe_unused]] const fs::p
         !findContentDirectory(programPath(argv0), KORVALIDY_CONTENT_FROM_BINARY).empty();
     const fs::path shots = chooseScreenshotDirectory(installed, dir, currentPicturesEnvironment());
     // A replay keeps the recorded pace, which a held timer would not change: only the title
-    // would claim a pause that is not there.
-    return makeSdlBackend(
-        WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, o.focusHold && !o.replay});
+    // would claim a pause that is not there. An online session is not held either: the
+    // other side plays on.
+    const bool hold = o.focusHold && !o.replay && !o.host && !isPeer(o);
+    return makeSdlBackend(WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold});
 #endif
 }
 
@@ -179,13 +191,86 @@ void reportEnd([[maybe_unused]] int status, [[maybe_unused]] std::string_view me
 #endif
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has no network session (yet): these stand in for the native ones.
+struct SessionHost {
+    void append(std::string_view) {}
+    void end() {}
+};
+struct SessionPeer : JournalFeed {
+    const Journal& journal() const { return none; }
+    bool hostEnded() const { return false; }
+    void leave() {}
+    bool poll(std::chrono::milliseconds) override { return false; }
+    bool catchingUp(std::size_t) const override { return false; }
+    std::string departure(std::int64_t, const char*) const override { return {}; }
+    Journal none;
+};
+#endif
+
+// The online session this run takes part in, if any: as its host, or as a peer that plays the
+// host's journal as it comes.
+struct Online {
+    std::unique_ptr<SessionHost> host;
+    std::unique_ptr<SessionPeer> peer;
+    std::unique_ptr<Backend> layer;  // between the game's backend and the window
+};
+
+void sayOnline(const std::string& line) {
+    printError(line);
+}
+
+void joinSession([[maybe_unused]] Online& online, [[maybe_unused]] const Options& o,
+                 [[maybe_unused]] const fs::path& content) {
+#ifndef __EMSCRIPTEN__
+    if (!isPeer(o)) return;
+    const NetRole role = o.join ? NetRole::Player : NetRole::Watcher;
+    online.peer = std::make_unique<SessionPeer>(
+        o.join ? *o.join : *o.watch, role,
+        SessionPeer::Identity{KORVALIDY_VERSION, contentHash(content)}, sayOnline);
+#endif
+}
+
+// The host's session sits between the recorder (which streams the journal to it) and the window.
+Backend& hostSession([[maybe_unused]] Online& online, [[maybe_unused]] const Options& o,
+                     [[maybe_unused]] const fs::path& content, Backend& window) {
+#ifndef __EMSCRIPTEN__
+    if (!o.host) return window;
+    online.host = std::make_unique<SessionHost>(
+        *o.host, SessionHost::Identity{KORVALIDY_VERSION, contentHash(content)}, sayOnline);
+    online.layer = std::make_unique<HostBackend>(window, *online.host);
+    return *online.layer;
+#else
+    return window;
+#endif
+}
+
+Backend* peerDisplay([[maybe_unused]] Online& online, Backend* window) {
+#ifndef __EMSCRIPTEN__
+    if (!online.peer || !window) return window;
+    online.layer = std::make_unique<PeerBackend>(*window, *online.peer);
+    return online.layer.get();
+#else
+    return window;
+#endif
+}
+
+// How a peer's run ended: the host's session was over (the journal's end reached, or the host
+// said so), or the player closed their own window.
+bool sessionOver(const Online& online, const ReplayBackend* replayer) {
+    return online.peer && (online.peer->hostEnded() || (replayer && replayer->reachedTheEnd()));
+}
+
 int run(const Options& o, const char* argv0) {
+    const fs::path content = contentDirectory(o, argv0);
+    Online online;
+    joinSession(online, o, content);
     std::optional<Journal> replay;
     if (o.replay) replay = loadJournal(*o.replay);
     if (replay && replay->cut) printError("replay: " + *replay->cut + "; replaying up to there");
+    const Journal* played = online.peer ? &online.peer->journal() : replay ? &*replay : nullptr;
     ReplayDirectory replayDirectory;  // outlives everything that works in it
     const fs::path dir = workingDirectory(o, replayDirectory);
-    const fs::path content = contentDirectory(o, argv0);
 
     // The journal's file outlives the recorder, which writes its last line when it goes.
     std::unique_ptr<std::FILE, FileCloser> journalFile;
@@ -194,6 +279,8 @@ int run(const Options& o, const char* argv0) {
     if (o.headless && !replay) {
         auto h =
             std::make_unique<HeadlessBackend>(o.clock.value_or(HeadlessBackend::kDefaultStart));
+        // The other side of a session plays in real time.
+        if (o.host || isPeer(o)) h->keepRealTime();
         headless = h.get();
         host = std::move(h);
     } else if (!o.headless) {
@@ -203,25 +290,28 @@ int run(const Options& o, const char* argv0) {
     ReplayBackend* replayer = nullptr;
     RecordingBackend* recorder = nullptr;
     int battle = o.battle;
-    if (replay) {
-        auto r = std::make_unique<ReplayBackend>(*replay, host.get(), dir);
+    if (played) {
+        auto r = std::make_unique<ReplayBackend>(*played, peerDisplay(online, host.get()), dir,
+                                                 online.peer.get());
         replayer = r.get();
         journalLayer = std::move(r);
-        battle = replay->battle;
-    } else if (o.record) {
-        journalFile.reset(std::fopen(o.record->c_str(), "wb"));
-        if (!journalFile)
-            throw FatalError("--record: cannot write " + o.record->string() + ": " +
-                             std::strerror(errno));
+        battle = played->battle;
+    } else if (o.record || o.host) {
+        if (o.record) {
+            journalFile.reset(std::fopen(o.record->c_str(), "wb"));
+            if (!journalFile)
+                throw FatalError("--record: cannot write " + o.record->string() + ": " +
+                                 std::strerror(errno));
+        }
         Journal head;
         head.gameVersion = KORVALIDY_VERSION;
         head.battle = o.battle;
         head.files = readChangeableFiles(FileChannels(dir));
-        auto r = std::make_unique<RecordingBackend>(
-            *host,
-            RecordingBackend::Output{journalFile.get(), o.record->string(), dir,
-                                     [](const std::string& m) { printError(m); }},
-            head);
+        Backend& below = hostSession(online, o, content, *host);
+        RecordingBackend::Output out{journalFile.get(), o.record ? o.record->string() : "", dir,
+                                     [](const std::string& m) { printError(m); }};
+        if (online.host) out.stream = [&online](std::string_view t) { online.host->append(t); };
+        auto r = std::make_unique<RecordingBackend>(below, std::move(out), head);
         recorder = r.get();
         journalLayer = std::move(r);
     }
@@ -230,7 +320,7 @@ int run(const Options& o, const char* argv0) {
     auto services = std::make_unique<ScreenServices>(backend, dir);
     services->files().setContentDirectory(content);
     watchFiles(services->files());
-    if (replay) restoreChangeableFiles(services->files(), replay->files);
+    if (played) restoreChangeableFiles(services->files(), played->files);
     auto game = std::make_unique<Game>(*services, StartOptions{battle});
     std::unique_ptr<ScriptInput> script;
 
@@ -238,8 +328,9 @@ int run(const Options& o, const char* argv0) {
     std::optional<std::string> fatal;
     try {
         // A headless run without a script has no input to wait for: it is an empty script,
-        // which ends the run at the game's first poll instead of spinning for ever.
-        if (headless) {
+        // which ends the run at the game's first poll instead of spinning for ever. A peer's
+        // run ends with the session instead.
+        if (headless && (o.script || !isPeer(o))) {
             script = o.script ? std::make_unique<ScriptInput>(loadScript(*o.script), dir,
                                                               o.script->string())
                               : std::make_unique<ScriptInput>(std::vector<ScriptCommand>{}, dir,
@@ -266,11 +357,16 @@ int run(const Options& o, const char* argv0) {
         fatal = utf8Message(std::string("internal error: ") + e.what());
     }
     if (recorder) recorder->finish(services->framebuffer());
+    if (online.host) online.host->end();
+    const bool over = !fatal && sessionOver(online, replayer);
+    if (online.peer) online.peer->leave();
     const int dumpStatus = writeLastDumps(o, *services);
-    if (fatal) {
-        HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),
-                      services->mouse()};
-        backend.showFatalError(view, *fatal);
+    HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),
+                  services->mouse()};
+    if (fatal) backend.showFatalError(view, *fatal);
+    if (over) {
+        printError("the host ended the session");
+        backend.showFatalError(view, "the host ended the session");
     }
     status = status != 0 ? status : dumpStatus;
     if (status == 0 && ((recorder && !recorder->complete()) || (replay && replay->cut)))

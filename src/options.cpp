@@ -36,6 +36,15 @@ double clockSeconds(std::string_view value) {
     return s;
 }
 
+NetAddress netAddress(const OptionValue& v, bool listening) {
+    std::string error;
+    const std::string_view value = v.take();
+    const auto address =
+        listening ? parseListenAddress(value, error) : parsePeerAddress(value, error);
+    if (!address) throw BadOptions{std::string(v.option()) + ": " + error};
+    return *address;
+}
+
 // In the order --help lists them.
 constexpr OptionRow kOptions[] = {
     {"--dir", "DIR",
@@ -85,8 +94,21 @@ constexpr OptionRow kOptions[] = {
      "they were recorded, in --dir DIR or else a new temporary directory\n"
      "that is removed when the replay ends\n",
      false, [](Options& o, const OptionValue& v) { o.replay = fs::path(v.take()); }},
-    {"--keep-dir", "", "--replay without --dir: keep the temporary directory and name it\n", false,
-     [](Options& o, const OptionValue&) { o.keepDir = true; }},
+    {"--host", "[ADDR:]PORT",
+     "host an online session on PORT (31866 is the usual one) of\n"
+     "every address, or of ADDR only: the game runs here as usual,\n"
+     "and a player who joins flies the duel's top ship with their mouse\n",
+     false, [](Options& o, const OptionValue& v) { o.host = netAddress(v, true); }},
+    {"--join", "HOST[:PORT]",
+     "join the session hosted at HOST (default port 31866) as its\n"
+     "player: your mouse flies the top ship, the host's keys the bottom\n",
+     false, [](Options& o, const OptionValue& v) { o.join = netAddress(v, false); }},
+    {"--watch", "HOST[:PORT]", "watch the session hosted at HOST (default port 31866)\n", false,
+     [](Options& o, const OptionValue& v) { o.watch = netAddress(v, false); }},
+    {"--keep-dir", "",
+     "--replay, --join or --watch without --dir: keep the temporary\n"
+     "directory of the game's files and name it\n",
+     false, [](Options& o, const OptionValue&) { o.keepDir = true; }},
     {"--help", "", "show this help and exit\n", true,
      [](Options&, const OptionValue&) {
          std::fputs(helpText().c_str(), stdout);
@@ -110,10 +132,12 @@ constexpr std::string_view kAfterOptions =
     "mouse DX DY [BUTTONS] | shot FILE.png | text FILE | quit; # starts a comment line.\n"
     "Exit status: 0 when the game or the script ends, 1 on a fatal error (a replay that left\n"
     "its journal's path among them), 2 on bad options, 3 when the game ran but the journal\n"
-    "is incomplete (--record could not write all of it, or --replay was given one cut short).\n";
+    "is incomplete (--record could not write all of it, or --replay was given one cut short).\n"
+    "A peer of an online session ends with 0 when the host ends it, 1 when the host refuses\n"
+    "it, drops it or cannot be reached, or the two fall out of step.\n";
 
 // Help lines start in this column, wide enough for the longest option with its argument.
-constexpr std::size_t kHelpColumn = 21;
+constexpr std::size_t kHelpColumn = 22;
 
 const OptionRow* findOption(std::string_view name) {
     for (const OptionRow& row : kOptions)
@@ -148,8 +172,17 @@ void checkCombinations(const Options& o) {
         throw BadOptions{
             "--replay takes its input, clock and start from the journal; it does not go with "
             "--record, --script, --battle or --clock"};
-    if (o.keepDir && (!o.replay || o.dir))
-        throw BadOptions{"--keep-dir keeps the temporary directory of a --replay without --dir"};
+    const bool peer = o.join || o.watch;
+    if ((o.host ? 1 : 0) + (o.join ? 1 : 0) + (o.watch ? 1 : 0) + (o.replay ? 1 : 0) > 1)
+        throw BadOptions{"--host, --join, --watch and --replay go one at a time"};
+    if (peer && (o.record || o.battle || o.clock || o.dir))
+        throw BadOptions{
+            "--join and --watch take the session from the host; they do not go with --record, "
+            "--battle, --clock or --dir"};
+    if (o.keepDir && (!(o.replay || peer) || o.dir))
+        throw BadOptions{
+            "--keep-dir keeps the temporary directory of a --replay, --join or --watch without "
+            "--dir"};
     if (o.dir)
         if (const auto problem = unusableDirectory(*o.dir)) throw BadOptions{"--dir: " + *problem};
 }

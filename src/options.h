@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/net/net_address.h"
+
 namespace korv {
 
 struct Options {
@@ -27,6 +29,9 @@ struct Options {
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
     bool keepDir = false;
+    std::optional<NetAddress> host;   // --host: where to listen
+    std::optional<NetAddress> join;   // --join: the session to fly the top ship in
+    std::optional<NetAddress> watch;  // --watch: the session to watch
 };
 
 struct BadOptions {

@@ -19,10 +19,12 @@ set(may_include_hosts/journal platform hosts/journal)
 set(may_include_hosts/headless platform hosts/shared hosts/headless)
 set(may_include_hosts/sdl platform hosts/shared hosts/sdl)
 set(may_include_hosts/web platform hosts/shared hosts/web)
+# An online session: a recording streamed to its peers, a replay fed by the host.
+set(may_include_hosts/net platform hosts/journal hosts/net)
 # main.cpp joins a host to the game: with its option table (options.*), the one place that
 # sees both.
 set(may_include_main platform state assets common battle campaign duel shell screens
-    hosts/shared hosts/journal hosts/headless hosts/sdl hosts/web main)
+    hosts/shared hosts/journal hosts/headless hosts/sdl hosts/web hosts/net main)
 
 # The room of a path below src/: hosts/<name> for the hosts, the first folder for the game,
 # and main (main.cpp and its option table) or the screen loop (screens.cpp, screens.h) for the

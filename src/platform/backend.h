@@ -34,6 +34,10 @@ class Backend {
     virtual void setMouseCaptured(bool /*captured*/) {}
     // A window shows drawings made between polls through this; a headless run has none.
     virtual DrawWatch* drawWatch() { return nullptr; }
+    // An online session's state in a few words (UTF-8): a window keeps it in its title.
+    virtual void showSessionStatus(std::string_view /*status*/) {}
+    // A passing event of the session (a player joined): a window shows it for a few seconds.
+    virtual void showSessionNote(std::string_view /*note*/) {}
     // After a fatal error (`message` in UTF-8) a window keeps the last screen on view until
     // the player presses a key or closes it; a headless run ends at once.
     virtual void showFatalError(HostView& /*view*/, std::string_view /*message*/) {}

@@ -476,7 +476,8 @@ def check_exit(page, reference):
 PAGE_REFUSED = [
     ["--headless"], ["--script", "s.txt"], ["--dir", "d"], ["--record", "r.txt"],
     ["--replay", "r.txt"], ["--keep-dir"], ["--last-shot", "x.png"], ["--fullscreen"],
-    ["--scale", "2"], ["--no-focus-hold"],
+    ["--scale", "2"], ["--no-focus-hold"], ["--host", "31866"], ["--join", "127.0.0.1"],
+    ["--watch", "127.0.0.1"],
 ]  # fmt: skip
 
 

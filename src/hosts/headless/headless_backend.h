@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "platform/backend.h"
 
@@ -26,6 +28,10 @@ class HeadlessBackend : public Backend {
 
     explicit HeadlessBackend(double startSeconds = kDefaultStart) : start_(startSeconds) {}
     void setInput(InputSource* input) { input_ = input; }
+    // From now on the virtual clock keeps to the real one: a turn that would run ahead of it
+    // waits, and one that comes late catches up. A network session needs this, where the
+    // other side's input arrives in real time; the screens then depend on when input came.
+    void keepRealTime();
 
     // Like a real clock the timer starts again from 0 at midnight.
     double secondsSinceMidnight() override;
@@ -39,6 +45,7 @@ class HeadlessBackend : public Backend {
     double start_;
     std::int64_t turns_ = 0;
     InputSource* input_ = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> realStart_;
 };
 
 }  // namespace korv

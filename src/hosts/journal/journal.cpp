@@ -55,152 +55,153 @@ std::optional<std::int64_t> integer(std::string_view text, int base = 10) {
     return value;
 }
 
-// Reads the lines of one journal, naming the line in every complaint.
-class JournalReader {
-  public:
-    explicit JournalReader(const std::string& name) : name_(name) {}
-
-    Journal read(std::string_view text) {
-        if (text.empty()) throw FatalError("replay: " + name_ + ": empty, not a journal");
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            const std::size_t end = text.find('\n', pos);
-            ++line_;
-            if (end == std::string_view::npos) return cutMidLine(text.substr(pos));
-            std::string_view line = text.substr(pos, end - pos);
-            // A journal that went by mail, maybe more than once.
-            while (line.ends_with('\r')) line.remove_suffix(1);
-            readLine(line);
-            pos = end + 1;
-        }
-        const auto& events = journal_.events;
-        if (events.empty() || (events.back().kind != 'q' && events.back().kind != 'e'))
-            journal_.cut = name_ + ": cut off after line " + std::to_string(line_) +
-                           ", before the session's end";
-        return std::move(journal_);
-    }
-
-  private:
-    [[noreturn]] void fail(const std::string& what) const {
-        throw FatalError("replay: " + name_ + ":" + std::to_string(line_) + ": " + what);
-    }
-
-    // A recording that stopped in the middle of a line (a full disk, a crash) left it without
-    // its line end; what is there of it may read as another line, so it is left out.
-    Journal cutMidLine(std::string_view rest) {
-        if (line_ == 1) {
-            if (!std::string_view(kMagic).starts_with(rest.substr(0, kMagic.size())))
-                fail("not a journal (no \"korvalidy journal\" line)");
-            fail("cut off in its first line, nothing to replay");
-        }
-        journal_.cut = name_ + ":" + std::to_string(line_) + ": cut off in the middle of the line";
-        return std::move(journal_);
-    }
-
-    std::int64_t number(std::string_view text, std::int64_t min, std::int64_t max,
-                        int base = 10) const {
-        const auto value = integer(text, base);
-        if (!value || *value < min || *value > max)
-            fail("'" + std::string(text) + "' is not a number from " + std::to_string(min) +
-                 " to " + std::to_string(max));
-        return *value;
-    }
-
-    std::uint64_t hash(std::string_view text) const {
-        std::uint64_t value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-        if (text.size() != 16 || ec != std::errc{} || end != text.data() + text.size())
-            fail("'" + std::string(text) + "' is not a check of 16 hex digits");
-        return value;
-    }
-
-    void readLine(std::string_view line) {
-        const auto w = words(line);
-        if (line_ == 1) return readVersion(line);
-        if (w.empty()) return;
-        if (w[0] == "game" && w.size() == 2) {
-            journal_.gameVersion = std::string(w[1]);
-        } else if (w[0] == "battle" && w.size() == 2) {
-            journal_.battle = static_cast<int>(number(w[1], 0, 5));
-        } else if (w[0] == "file" && w.size() == 3) {
-            const auto bytes = unhex(w[2]);
-            if (!bytes) fail("the bytes of " + std::string(w[1]) + " are not hex digits");
-            journal_.files.push_back({std::string(w[1]), *bytes});
-        } else if (w[0] == "file" && w.size() == 2) {  // an empty file
-            journal_.files.push_back({std::string(w[1]), std::string()});
-        } else if (w[0] == "nofile" && w.size() == 2) {
-            journal_.files.push_back({std::string(w[1]), std::nullopt});
-        } else {
-            readEvent(w);
-        }
-    }
-
-    void readVersion(std::string_view line) {
-        const auto w = words(line);
-        if (w.size() != 3 || w[0] != "korvalidy" || w[1] != "journal")
-            fail("not a journal (no \"korvalidy journal\" line)");
-        const auto version = integer(w[2]);
-        if (!version || *version < kOldestJournalVersion || *version > kJournalVersion)
-            fail("journal version " + std::string(w[2]) + ", this program reads versions " +
-                 std::to_string(kOldestJournalVersion) + " to " + std::to_string(kJournalVersion));
-    }
-
-    void readEvent(const std::vector<std::string_view>& w) {
-        if (w.size() < 2 || w[1].size() != 1) fail("unknown line '" + std::string(w[0]) + "'");
-        JournalEvent e;
-        const auto gap = integer(w[0]);
-        if (gap && *gap > kMaxTurnGap)
-            fail(std::string(w[0]) + " turns after the line before: a game never goes more than " +
-                 std::to_string(kMaxTurnGap) + " without one");
-        e.turn = turn_ + number(w[0], 0, kMaxTurnGap);
-        e.kind = w[1][0];
-        const auto arguments = [&](std::size_t n) {
-            if (w.size() != n + 2)
-                fail(std::string("event '") + e.kind + "' wants " + std::to_string(n) + " values");
-        };
-        switch (e.kind) {
-            case 't':
-            case 'p':
-                arguments(1);
-                e.value = number(w[2], -2'000'000, 2'000'000);
-                break;
-            case 'k':
-                arguments(1);
-                e.value = number(w[2], 0, 255, 16);
-                break;
-            case 'x':
-            case 's':
-                arguments(1);
-                e.value = number(w[2], 0, 255);
-                break;
-            case 'm':
-                arguments(3);
-                e.value = number(w[2], 0, 3);
-                e.x = static_cast<int>(number(w[3], 0, 639));
-                e.y = static_cast<int>(number(w[4], 0, 479));
-                break;
-            case 'c':
-                arguments(1);
-                e.hash = hash(w[2]);
-                break;
-            case 'q':
-            case 'e':
-                arguments(0);
-                break;
-            default:
-                fail(std::string("unknown event '") + e.kind + "'");
-        }
-        turn_ = e.turn;
-        journal_.events.push_back(e);
-    }
-
-    std::string name_;
-    int line_ = 0;
-    std::int64_t turn_ = 0;
-    Journal journal_;
-};
-
 }  // namespace
+
+JournalReader::JournalReader(std::string name) : name_(std::move(name)) {}
+
+void JournalReader::feed(std::string_view text) {
+    pending_.append(text);
+    std::size_t pos = 0;
+    for (std::size_t end; (end = pending_.find('\n', pos)) != std::string::npos; pos = end + 1) {
+        ++line_;
+        std::string_view line = std::string_view(pending_).substr(pos, end - pos);
+        // A journal that went by mail, maybe more than once.
+        while (line.ends_with('\r')) line.remove_suffix(1);
+        readLine(line);
+    }
+    pending_.erase(0, pos);
+    if (pending_.size() > kLongestJournalLine) {
+        ++line_;
+        fail("a line longer than " + std::to_string(kLongestJournalLine) + " bytes");
+    }
+}
+
+Journal JournalReader::finish() {
+    if (line_ == 0 && pending_.empty())
+        throw FatalError("replay: " + name_ + ": empty, not a journal");
+    if (!pending_.empty()) {
+        ++line_;
+        return cutMidLine(pending_);
+    }
+    const auto& events = journal_.events;
+    if (events.empty() || (events.back().kind != 'q' && events.back().kind != 'e'))
+        journal_.cut =
+            name_ + ": cut off after line " + std::to_string(line_) + ", before the session's end";
+    return std::move(journal_);
+}
+
+void JournalReader::fail(const std::string& what) const {
+    throw FatalError("replay: " + name_ + ":" + std::to_string(line_) + ": " + what);
+}
+
+// A recording that stopped in the middle of a line (a full disk, a crash) left it without
+// its line end; what is there of it may read as another line, so it is left out.
+Journal JournalReader::cutMidLine(std::string_view rest) {
+    if (line_ == 1) {
+        if (!std::string_view(kMagic).starts_with(rest.substr(0, kMagic.size())))
+            fail("not a journal (no \"korvalidy journal\" line)");
+        fail("cut off in its first line, nothing to replay");
+    }
+    journal_.cut = name_ + ":" + std::to_string(line_) + ": cut off in the middle of the line";
+    return std::move(journal_);
+}
+
+std::int64_t JournalReader::number(std::string_view text, std::int64_t min, std::int64_t max,
+                                   int base) const {
+    const auto value = integer(text, base);
+    if (!value || *value < min || *value > max)
+        fail("'" + std::string(text) + "' is not a number from " + std::to_string(min) + " to " +
+             std::to_string(max));
+    return *value;
+}
+
+std::uint64_t JournalReader::hash(std::string_view text) const {
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.size() != 16 || ec != std::errc{} || end != text.data() + text.size())
+        fail("'" + std::string(text) + "' is not a check of 16 hex digits");
+    return value;
+}
+
+void JournalReader::readLine(std::string_view line) {
+    const auto w = words(line);
+    if (line_ == 1) return readVersion(line);
+    if (w.empty()) return;
+    if (w[0] == "game" && w.size() == 2) {
+        journal_.gameVersion = std::string(w[1]);
+    } else if (w[0] == "battle" && w.size() == 2) {
+        journal_.battle = static_cast<int>(number(w[1], 0, 5));
+    } else if (w[0] == "file" && w.size() == 3) {
+        const auto bytes = unhex(w[2]);
+        if (!bytes) fail("the bytes of " + std::string(w[1]) + " are not hex digits");
+        journal_.files.push_back({std::string(w[1]), *bytes});
+    } else if (w[0] == "file" && w.size() == 2) {  // an empty file
+        journal_.files.push_back({std::string(w[1]), std::string()});
+    } else if (w[0] == "nofile" && w.size() == 2) {
+        journal_.files.push_back({std::string(w[1]), std::nullopt});
+    } else {
+        readEvent(w);
+    }
+}
+
+void JournalReader::readVersion(std::string_view line) {
+    const auto w = words(line);
+    if (w.size() != 3 || w[0] != "korvalidy" || w[1] != "journal")
+        fail("not a journal (no \"korvalidy journal\" line)");
+    const auto version = integer(w[2]);
+    if (!version || *version < kOldestJournalVersion || *version > kJournalVersion)
+        fail("journal version " + std::string(w[2]) + ", this program reads versions " +
+             std::to_string(kOldestJournalVersion) + " to " + std::to_string(kJournalVersion));
+}
+
+void JournalReader::readEvent(const std::vector<std::string_view>& w) {
+    if (w.size() < 2 || w[1].size() != 1) fail("unknown line '" + std::string(w[0]) + "'");
+    JournalEvent e;
+    const auto gap = integer(w[0]);
+    if (gap && *gap > kMaxTurnGap)
+        fail(std::string(w[0]) + " turns after the line before: a game never goes more than " +
+             std::to_string(kMaxTurnGap) + " without one");
+    e.turn = turn_ + number(w[0], 0, kMaxTurnGap);
+    e.kind = w[1][0];
+    const auto arguments = [&](std::size_t n) {
+        if (w.size() != n + 2)
+            fail(std::string("event '") + e.kind + "' wants " + std::to_string(n) + " values");
+    };
+    switch (e.kind) {
+        case 't':
+        case 'p':
+            arguments(1);
+            e.value = number(w[2], -2'000'000, 2'000'000);
+            break;
+        case 'k':
+            arguments(1);
+            e.value = number(w[2], 0, 255, 16);
+            break;
+        case 'x':
+        case 's':
+            arguments(1);
+            e.value = number(w[2], 0, 255);
+            break;
+        case 'm':
+            arguments(3);
+            e.value = number(w[2], 0, 3);
+            e.x = static_cast<int>(number(w[3], 0, 639));
+            e.y = static_cast<int>(number(w[4], 0, 479));
+            break;
+        case 'c':
+            arguments(1);
+            e.hash = hash(w[2]);
+            break;
+        case 'q':
+        case 'e':
+            arguments(0);
+            break;
+        default:
+            fail(std::string("unknown event '") + e.kind + "'");
+    }
+    turn_ = e.turn;
+    journal_.events.push_back(e);
+}
 
 std::vector<std::string> changeableFileNames() {
     std::vector<std::string> names = {"setup.ini", "topscore.rec"};
@@ -284,7 +285,9 @@ std::string formatJournalEvent(const JournalEvent& e, std::int64_t previousTurn)
 }
 
 Journal parseJournal(std::string_view text, const std::string& name) {
-    return JournalReader(name).read(text);
+    JournalReader reader(name);
+    reader.feed(text);
+    return reader.finish();
 }
 
 Journal loadJournal(const std::filesystem::path& file) {

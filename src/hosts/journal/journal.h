@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -81,6 +82,40 @@ void restoreChangeableFiles(FileChannels& files, const std::vector<ChangeableFil
 std::string formatJournalHead(const Journal& journal);
 // One event line, with its line end; `previousTurn` is the turn of the line before.
 std::string formatJournalEvent(const JournalEvent& event, std::int64_t previousTurn);
+// The longest line a journal reader keeps waiting for its end: far beyond the head's file
+// lines (a save slot or the records in hex), so that only a stream that never ends its line
+// comes near it.
+inline constexpr std::size_t kLongestJournalLine = 16 << 20;
+
+// Reads a journal as its text comes: a whole file at once, or a live session's stream piece by
+// piece. A line it cannot read is a FatalError "replay: NAME:LINE: what is wrong".
+class JournalReader {
+  public:
+    explicit JournalReader(std::string name);
+    // Reads the whole lines of `text`; a line not yet ended waits for the next piece.
+    void feed(std::string_view text);
+    // What has been read so far; the events grow as more is fed.
+    Journal& journal() { return journal_; }
+    // The text has ended: a line left without its end is where it was cut.
+    Journal finish();
+
+  private:
+    [[noreturn]] void fail(const std::string& what) const;
+    Journal cutMidLine(std::string_view rest);
+    std::int64_t number(std::string_view text, std::int64_t min, std::int64_t max,
+                        int base = 10) const;
+    std::uint64_t hash(std::string_view text) const;
+    void readLine(std::string_view line);
+    void readVersion(std::string_view line);
+    void readEvent(const std::vector<std::string_view>& w);
+
+    std::string name_;
+    std::string pending_;  // the start of a line not yet ended
+    int line_ = 0;
+    std::int64_t turn_ = 0;
+    Journal journal_;
+};
+
 // Reads a journal; a line it cannot read is a FatalError "replay: NAME:LINE: what is wrong".
 // A journal cut short keeps its whole lines (a last line without its line end is dropped),
 // and `cut` says where it ends.

@@ -43,7 +43,8 @@ void RecordingBackend::write(const JournalEvent& event) {
 // Straight to the descriptor, past the stream's buffer: a line either reaches the file now or
 // the recording ends, and nothing is left behind to be written later after a cut.
 void RecordingBackend::writeText(const std::string& text) {
-    if (failed_) return;
+    if (out_.stream) out_.stream(text);
+    if (failed_ || !out_.file) return;
     const int fd = ::fileno(out_.file);
     for (std::size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -60,12 +61,14 @@ void RecordingBackend::writeText(const std::string& text) {
 }
 
 void RecordingBackend::writeCheck(const Framebuffer& screen) {
-    if (failed_) return;
+    if (failed_ && !out_.stream) return;
     try {
         write({turns_, 'c', 0, 0, 0, sessionCheck(screen, out_.directory)});
     } catch (const FatalError& e) {
+        // A check left out would not be noticed by a reader; a journal without the rest is.
+        if (!failed_)
+            out_.report(std::string("--record: ") + e.what() + "; the recording stops here");
         failed_ = true;
-        out_.report(std::string("--record: ") + e.what() + "; the recording stops here");
     }
     stepsSinceCheck_ = 0;
 }

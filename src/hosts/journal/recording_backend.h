@@ -21,10 +21,14 @@ namespace korv {
 class RecordingBackend : public Backend {
   public:
     struct Output {
-        std::FILE* file;                                 // stays open until the recorder is gone
+        std::FILE* file;                                 // stays open until the recorder is gone;
+                                                         // none: only the stream
         std::string name;                                // for messages
         std::filesystem::path directory;                 // where the changeable files are
         std::function<void(const std::string&)> report;  // a failed write, at once
+        // Gets every line as it is written (a hosted session's peers); a file that fails does
+        // not stop it.
+        std::function<void(std::string_view)> stream = {};
     };
     // Writes the head at once.
     RecordingBackend(Backend& inner, Output out, const Journal& head);

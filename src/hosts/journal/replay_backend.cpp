@@ -10,11 +10,24 @@
 namespace korv {
 
 ReplayBackend::ReplayBackend(const Journal& journal, Backend* display,
-                             std::filesystem::path directory)
+                             std::filesystem::path directory, JournalFeed* feed)
     : events_(journal.events),
       gameVersion_(journal.gameVersion),
       display_(display),
+      feed_(feed),
       directory_(std::move(directory)) {}
+
+const JournalEvent* ReplayBackend::upcoming() {
+    const auto wanted = [&] {
+        if (next_ >= events_.size()) return true;
+        return events_[next_].kind == 'c' && next_ + 1 >= events_.size();
+    };
+    while (feed_ && wanted()) {
+        if (!feed_->poll(kDisplayInterval)) break;
+        showScreen(true);
+    }
+    return next();
+}
 
 bool ReplayBackend::atTheEnd() const {
     std::size_t i = next_;
@@ -34,7 +47,7 @@ void ReplayBackend::check(const JournalEvent& e, const Framebuffer& screen) cons
 
 void ReplayBackend::finish(const Framebuffer& screen) {
     // Past the end of a journal cut short nothing is known.
-    if (departed_ || !next()) return;
+    if (departed_ || !upcoming()) return;
     if (!atTheEnd()) leftThePath("stopped where the recorded session went on");
     if (next()->kind == 'c') check(*next(), screen);
     next_ = events_.size();
@@ -42,6 +55,7 @@ void ReplayBackend::finish(const Framebuffer& screen) {
 
 void ReplayBackend::leftThePath(const char* what) const {
     departed_ = true;
+    if (feed_) throw FatalError(feed_->departure(turns_, what));
     throw FatalError("replay: at turn " + std::to_string(turns_) + " the game " + what +
                      ": the journal was changed, or belongs to other content or another "
                      "version of the game (it was recorded by " +
@@ -81,22 +95,23 @@ void ReplayBackend::turn(HostView& view, bool) {
     text_ = &view.text;
     showScreen(false);
     // The journal is used up: the recorded session ended here (or was cut off).
-    if (!next()) throw QuitRequest();
-    while (next() && next()->turn == turns_ && next()->kind != 't' && !atTheEnd())
-        apply(events_[next_++], view);
+    if (!upcoming()) throw QuitRequest();
+    while (upcoming() && next()->turn == turns_ && next()->kind != 't' && !atTheEnd())
+        apply(JournalEvent(events_[next_++]), view);
     if (next() && next()->turn < turns_)
         leftThePath(atTheEnd() ? "went on where the recorded session ended"
                                : "did not read the timer where the recorded session did");
 }
 
 double ReplayBackend::secondsSinceMidnight() {
-    const JournalEvent* e = next();
+    const JournalEvent* e = upcoming();
     if (e && e->kind == 't' && e->turn == turns_) {
+        const std::int64_t steps = e->value;
         ++next_;
-        advance(e->value);
+        advance(steps);
         timerSeen_ = true;
         // The recorder checks right after the step that completed the checks' interval.
-        if (next() && next()->kind == 'c' && next()->turn == turns_ && !atTheEnd() && screen_)
+        if (upcoming() && next()->kind == 'c' && next()->turn == turns_ && !atTheEnd() && screen_)
             check(events_[next_++], *screen_);
     } else if (!timerSeen_) {
         leftThePath("read the timer where the recorded session did not");
@@ -112,16 +127,23 @@ void ReplayBackend::advance(std::int64_t steps) {
     } else {
         paceTicks_ += steps >= 0 ? steps : 1;  // midnight: the timer starts again from 0
     }
-    if (display_) keepPace();
+    // A live journal comes at its own pace.
+    if (display_ && !feed_) keepPace();
 }
 
 void ReplayBackend::showScreen(bool force) {
-    if (!display_) return;
+    if (!display_ || !screen_) return;
     // The game polls far more often than a window needs a turn; the pace comes from the
     // journal, so the window never sleeps on the game's idleness.
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - lastShown_ < kDisplayInterval) return;
     lastShown_ = now;
+    if (feed_) {
+        // A live journal's link wants an answer now and then, even while the replay runs on
+        // what has come; while it catches up the screens are not worth showing.
+        feed_->poll(std::chrono::milliseconds(0));
+        if (feed_->catchingUp(next_)) return;
+    }
     HostView shown{*screen_, *text_, ignoredKeys_, ignoredMouse_};
     display_->turn(shown, false);
 }

@@ -10,19 +10,41 @@
 
 namespace korv {
 
+// A journal still being written elsewhere (a hosted session), whose events reach the replay
+// as they come.
+class JournalFeed {
+  public:
+    virtual ~JournalFeed() = default;
+    // Waits at most `wait` for more of the journal; false once no more will come.
+    virtual bool poll(std::chrono::milliseconds wait) = 0;
+    // Whether a replay standing at event `next` is still catching up with what had been
+    // recorded before it joined; it shows no screen meanwhile.
+    virtual bool catchingUp(std::size_t next) const = 0;
+    // What the game did wrong at `turn`, as a message: `what` says how it left the path.
+    virtual std::string departure(std::int64_t turn, const char* what) const = 0;
+};
+
 // Plays a journal back into the game: on each turn the keys and mouse changes recorded for
 // it, on each timer read the recorded step. Without a display it runs as fast as it goes;
 // with one (a window) it shows the screens and keeps the recorded pace, and whatever the
 // player types there is ignored. The replay ends where the journal ends; a game that polls
 // at another moment than the recorded one, or whose screen and files differ from the
 // recorded ones at a check, has left the journal's path, which is a FatalError naming the turn.
+// Fed live (a network peer), it follows the journal as it grows at the pace it comes, and ends
+// with the feed.
 class ReplayBackend : public Backend {
   public:
     // `directory` holds the game's changeable files, which the checks cover.
-    ReplayBackend(const Journal& journal, Backend* display, std::filesystem::path directory);
+    ReplayBackend(const Journal& journal, Backend* display, std::filesystem::path directory,
+                  JournalFeed* feed = nullptr);
     // The game ended by itself or on a fatal error, with `screen`: so must the recorded
     // session have, there. Nothing once the replay has said where it departed.
     void finish(const Framebuffer& screen);
+    // Whether the replay has come to the recorded session's end: a quit, or the game's own end.
+    bool reachedTheEnd() const {
+        return !events_.empty() && next_ >= events_.size() &&
+               (events_.back().kind == 'q' || events_.back().kind == 'e');
+    }
 
     double secondsSinceMidnight() override;
     void turn(HostView& view, bool idle) override;
@@ -36,6 +58,10 @@ class ReplayBackend : public Backend {
 
   private:
     const JournalEvent* next() const { return next_ < events_.size() ? &events_[next_] : nullptr; }
+    // The next event, waiting in a live replay for it to come; nothing at the journal's end.
+    // An end check (a `c` line) is taken only with the line after it, which says whether it is
+    // the session's last.
+    const JournalEvent* upcoming();
     // Whether what is left is the recorded session's own end: [a check and] an `e` line, which
     // wait for the game to end by itself.
     bool atTheEnd() const;
@@ -54,6 +80,7 @@ class ReplayBackend : public Backend {
     const std::vector<JournalEvent>& events_;
     std::string gameVersion_;
     Backend* display_;
+    JournalFeed* feed_;
     std::filesystem::path directory_;
     std::size_t next_ = 0;
     std::int64_t turns_ = 0;

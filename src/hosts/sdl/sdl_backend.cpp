@@ -104,6 +104,13 @@ class SdlBackend final : public Backend, private DrawWatch {
     }
     DrawWatch* drawWatch() override { return this; }
     void showFatalError(HostView& view, std::string_view message) override;
+    void showSessionStatus(std::string_view status) override {
+        title_.setSession(std::string(status));
+    }
+    void showSessionNote(std::string_view note) override {
+        title_.note(std::string(note), Clock::now());
+        showTitle();
+    }
 
   private:
     void drawn(const Framebuffer& fb) override;

@@ -19,6 +19,7 @@ std::string WindowTitle::text(Clock::time_point now) const {
     if (!note_.empty() && now < noteUntil_) return name + ": " + note_;
     if (held_) return name + ": " + kHeld;
     if (!status_.empty()) return name + ": " + status_;
+    if (!session_.empty()) return name + ": " + session_;
     return name;
 }
 

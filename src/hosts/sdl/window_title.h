@@ -18,12 +18,15 @@ class WindowTitle {
     // What stands beside the name for good (a fatal error's message); empty: nothing.
     void setStatus(std::string status) { status_ = std::move(status); }
     void setHeld(bool held) { held_ = held; }
+    // An online session's state, shown when nothing more pressing is.
+    void setSession(std::string session) { session_ = std::move(session); }
     // Shows `note` from `now` for kNoteTime.
     void note(std::string note, Clock::time_point now);
     std::string text(Clock::time_point now) const;
 
   private:
     std::string status_;
+    std::string session_;
     std::string note_;
     Clock::time_point noteUntil_{};
     bool held_ = false;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+
+#include "hosts/net/session_host.h"
+#include "platform/backend.h"
+
+namespace korv {
+
+// The host's window (or headless run) with its session: on each turn the peers are served,
+// and while a player is joined their mouse is the game's, the host's own mouse then driving
+// nothing. Without a player the host's mouse works as in a game of its own. The recording
+// layer above it writes the journal the peers are sent.
+class HostBackend : public Backend {
+  public:
+    HostBackend(Backend& inner, SessionHost& session);
+
+    double secondsSinceMidnight() override { return inner_.secondsSinceMidnight(); }
+    void turn(HostView& view, bool idle) override;
+    void setMouseCaptured(bool captured) override;
+    DrawWatch* drawWatch() override { return inner_.drawWatch(); }
+    void showFatalError(HostView& view, std::string_view message) override {
+        inner_.showFatalError(view, message);
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kStatusInterval{500};
+    void seatChanged();
+
+    Backend& inner_;
+    SessionHost& session_;
+    Mouse ownMouse_;  // the host's own, while the player's is the game's
+    bool captureWanted_ = false;
+    bool player_ = false;
+    std::chrono::steady_clock::time_point statusShown_{};
+};
+
+}  // namespace korv

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace korv {
+
+// The messages of an online session, one a network packet. The journal's own lines carry the
+// game; these few messages only open the session, carry its text and the player's mouse, and
+// close it. Each starts with a kind byte; numbers are little-endian.
+//
+// A hello starts with "KORV" and the protocol version, which stay where they are in every
+// version to come, so that a host can always say that a peer speaks another one.
+inline constexpr std::uint16_t kNetProtocolVersion = 1;
+
+enum class NetRole : std::uint8_t { Player = 1, Watcher = 2 };
+
+// Peer to host, first: who is asking and for what.
+struct Hello {
+    std::uint16_t protocol = kNetProtocolVersion;
+    std::string gameVersion;
+    std::uint64_t content = 0;  // the hash of td.dat and the pictures
+    NetRole role = NetRole::Watcher;
+};
+// Host to peer: joined. `backlog` bytes of journal text follow before the live ones.
+struct Welcome {
+    NetRole role = NetRole::Watcher;
+    std::uint64_t backlog = 0;
+};
+// Host to peer: not joined, or dropped; the connection closes after it.
+struct Refusal {
+    std::string reason;  // UTF-8
+};
+// Host to peer: the next piece of the journal's text, cut anywhere.
+struct JournalText {
+    std::string text;
+};
+// Host to peer: who is in the session now.
+struct SessionCount {
+    std::uint16_t peers = 0;
+    bool player = false;
+};
+// Host to peer: the session is over; the journal's last lines came before it.
+struct SessionEnd {};
+// Player to host: the mouse moved by (dx, dy) and now has `buttons`.
+struct MouseInput {
+    std::int16_t dx = 0, dy = 0;
+    std::uint8_t buttons = 0;
+};
+
+using NetMessage =
+    std::variant<Hello, Welcome, Refusal, JournalText, SessionCount, SessionEnd, MouseInput>;
+
+// What a peer may send at most in one message: a hello with its version string.
+inline constexpr std::size_t kLongestPeerMessage = 64;
+// The longest piece of journal a host sends at once.
+inline constexpr std::size_t kLongestJournalPiece = 32 * 1024;
+inline constexpr std::size_t kLongestReason = 200;
+inline constexpr std::size_t kLongestGameVersion = 32;
+// Motion beyond the screen's size is never needed in one message: the pointer stops at the
+// edges anyway.
+inline constexpr int kLongestMouseStep = 640;
+
+std::string encodeMessage(const NetMessage& message);
+
+struct DecodedMessage {
+    std::optional<NetMessage> message;
+    std::string error;  // why there is none: an unknown kind, a wrong length, a bad value
+};
+// Reads one message of any kind, checking every field's range.
+DecodedMessage decodeMessage(std::string_view bytes);
+
+// The protocol version of a hello, read even when the rest is of a layout this program does
+// not know; nothing when it is no hello.
+std::optional<std::uint16_t> helloProtocol(std::string_view bytes);
+
+}  // namespace korv

@@ -1,0 +1,262 @@
+#include "hosts/net/session_host.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "hosts/net/enet_library.h"
+#include "platform/fatal_error.h"
+
+namespace korv {
+
+struct SessionHost::Peer {
+    enum class State { Greeting, Watching, Playing, Leaving };
+    ENetPeer* enet = nullptr;
+    std::string name;
+    State state = State::Greeting;
+    Clock::time_point connected;
+    Clock::time_point second;  // the start of the second its messages are counted in
+    int messages = 0;
+    bool live() const { return state == State::Watching || state == State::Playing; }
+};
+
+namespace {
+
+// Time-outs for a link that drops packets: ENet retries for this long before it gives up on
+// a peer (its own defaults wait up to 30 s).
+constexpr enet_uint32 kTimeoutLimit = 32;
+constexpr enet_uint32 kTimeoutMinimum = 5000;
+constexpr enet_uint32 kTimeoutMaximum = 10000;
+// ENet itself refuses packets beyond this: far more than any message of a peer, so that the
+// host sees a too-long one and says so before it would have to store a flood of fragments.
+constexpr std::size_t kLongestPacket = 64 * 1024;
+// Events taken in one service: a flood of them waits for the next turn, the game goes on.
+constexpr int kMostEventsATurn = 256;
+
+}  // namespace
+
+SessionHost::SessionHost(const NetAddress& address, Identity identity,
+                         std::function<void(const std::string&)> say)
+    : address_(address), identity_(std::move(identity)), say_(std::move(say)) {
+    startEnet();
+    const ENetAddress listen = enetAddress(address, "--host");
+    // One slot more than the session takes, so that one peer too many hears why.
+    host_ = enet_host_create(&listen, kMostPeers + 1, 1, 0, 0);
+    if (!host_)
+        throw FatalError("--host: cannot listen on " + describe(address) +
+                         " (the port is taken, or the address is not this machine's)");
+    host_->maximumPacketSize = kLongestPacket;
+    say_("hosting a session on " + describe(address));
+}
+
+SessionHost::~SessionHost() {
+    if (host_) enet_host_destroy(host_);
+}
+
+void SessionHost::append(std::string_view text) {
+    journal_.append(text);
+    unsent_.append(text);
+}
+
+void SessionHost::flushJournal() {
+    for (std::size_t at = 0; at < unsent_.size(); at += kLongestJournalPiece)
+        broadcast(encodeMessage(JournalText{unsent_.substr(at, kLongestJournalPiece)}));
+    unsent_.clear();
+}
+
+void SessionHost::broadcast(const std::string& message) {
+    for (const auto& p : peers_)
+        if (p->live()) sendTo(*p->enet, message);
+}
+
+void SessionHost::service() {
+    // What the game wrote goes out before a new peer is let in: the newcomer's backlog is the
+    // whole journal as it then stands, and nothing may reach it twice.
+    flushJournal();
+    ENetEvent event;
+    for (int n = 0; n < kMostEventsATurn && enet_host_service(host_, &event, 0) > 0; ++n) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                handleConnect(event.peer);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE: {
+                auto* peer = static_cast<Peer*>(event.peer->data);
+                const std::string_view bytes(reinterpret_cast<const char*>(event.packet->data),
+                                             event.packet->dataLength);
+                if (peer && peer->state != Peer::State::Leaving) handleMessage(*peer, bytes);
+                enet_packet_destroy(event.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT:
+                forget(event.peer);
+                break;
+            default:
+                break;
+        }
+    }
+    dropSilent(Clock::now());
+    enet_host_flush(host_);
+}
+
+void SessionHost::handleConnect(ENetPeer* enetPeer) {
+    auto peer = std::make_unique<Peer>();
+    peer->enet = enetPeer;
+    peer->name = peerName(*enetPeer);
+    peer->connected = peer->second = Clock::now();
+    enetPeer->data = peer.get();
+    enet_peer_timeout(enetPeer, kTimeoutLimit, kTimeoutMinimum, kTimeoutMaximum);
+    peers_.push_back(std::move(peer));
+}
+
+void SessionHost::handleMessage(Peer& peer, std::string_view bytes) {
+    const auto now = Clock::now();
+    if (now - peer.second >= std::chrono::seconds(1)) {
+        peer.second = now;
+        peer.messages = 0;
+    }
+    if (++peer.messages > kMostMessagesPerSecond)
+        return refuse(
+            peer, "more than " + std::to_string(kMostMessagesPerSecond) + " messages in a second",
+            "dropped");
+    if (bytes.size() > kLongestPeerMessage)
+        return refuse(peer,
+                      "a message of " + std::to_string(bytes.size()) + " bytes (at most " +
+                          std::to_string(kLongestPeerMessage) + ")",
+                      "dropped");
+    if (peer.state == Peer::State::Greeting) return handleHello(peer, bytes);
+    const DecodedMessage decoded = decodeMessage(bytes);
+    if (!decoded.message) return refuse(peer, decoded.error, "dropped");
+    const auto* mouse = std::get_if<MouseInput>(&*decoded.message);
+    if (!mouse) return refuse(peer, "a message a peer does not send", "dropped");
+    if (peer.state != Peer::State::Playing)
+        return refuse(peer, "mouse input from a watcher", "dropped");
+    mouse_.push_back(*mouse);
+}
+
+void SessionHost::handleHello(Peer& peer, std::string_view bytes) {
+    const auto protocol = helloProtocol(bytes);
+    if (!protocol) return refuse(peer, "no hello first", "dropped");
+    if (*protocol != kNetProtocolVersion)
+        return refuse(peer,
+                      "another protocol version (the host speaks " +
+                          std::to_string(kNetProtocolVersion) + ", the peer " +
+                          std::to_string(*protocol) + ")",
+                      "refused");
+    const DecodedMessage decoded = decodeMessage(bytes);
+    const auto* hello = decoded.message ? std::get_if<Hello>(&*decoded.message) : nullptr;
+    if (!hello) return refuse(peer, decoded.error, "dropped");
+    if (hello->gameVersion != identity_.gameVersion)
+        return refuse(peer,
+                      "another version of the game (the host runs " + identity_.gameVersion +
+                          ", the peer " + hello->gameVersion + ")",
+                      "refused");
+    if (hello->content != identity_.content)
+        return refuse(peer, "other content (td.dat or the ship pictures differ from the host's)",
+                      "refused");
+    if (hello->role == NetRole::Player && playerJoined())
+        return refuse(peer, "a player is already joined", "refused");
+    const auto live =
+        std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return p->live(); });
+    if (live >= kMostPeers)
+        return refuse(peer, "too many peers (at most " + std::to_string(kMostPeers) + ")",
+                      "refused");
+    welcome(peer, hello->role);
+}
+
+void SessionHost::welcome(Peer& peer, NetRole role) {
+    peer.state = role == NetRole::Player ? Peer::State::Playing : Peer::State::Watching;
+    sendTo(*peer.enet, encodeMessage(Welcome{role, journal_.size()}));
+    for (std::size_t at = 0; at < journal_.size(); at += kLongestJournalPiece)
+        sendTo(*peer.enet, encodeMessage(JournalText{journal_.substr(at, kLongestJournalPiece)}));
+    say_(std::string(role == NetRole::Player ? "the player" : "a watcher") + " joined from " +
+         peer.name);
+    if (role == NetRole::Player) seatChanged_ = true;
+    sendCount();
+}
+
+void SessionHost::refuse(Peer& peer, const std::string& reason, const char* verb) {
+    const bool wasPlayer = peer.state == Peer::State::Playing;
+    const bool wasLive = peer.live();
+    say_(std::string(verb) + " " + peer.name + ": " + reason);
+    sendTo(*peer.enet, encodeMessage(Refusal{reason}));
+    peer.state = Peer::State::Leaving;
+    enet_peer_disconnect_later(peer.enet, 0);
+    if (wasPlayer) {
+        seatChanged_ = true;
+        mouse_.push_back(MouseInput{});  // the buttons let go
+    }
+    if (wasLive) sendCount();
+}
+
+void SessionHost::forget(ENetPeer* enetPeer) {
+    auto* peer = static_cast<Peer*>(enetPeer->data);
+    if (!peer) return;
+    if (peer->live()) {
+        const bool player = peer->state == Peer::State::Playing;
+        say_(std::string(player ? "the player" : "a watcher") + " left (" + peer->name + ")");
+        if (player) {
+            seatChanged_ = true;
+            mouse_.push_back(MouseInput{});
+        }
+    }
+    enetPeer->data = nullptr;
+    std::erase_if(peers_, [&](const auto& p) { return p.get() == peer; });
+    sendCount();
+}
+
+void SessionHost::dropSilent(Clock::time_point now) {
+    for (const auto& p : peers_)
+        if (p->state == Peer::State::Greeting && now - p->connected > kHelloTime)
+            refuse(*p, "said nothing within " + std::to_string(kHelloTime.count()) + " s",
+                   "dropped");
+}
+
+void SessionHost::sendCount() {
+    broadcast(encodeMessage(SessionCount{static_cast<std::uint16_t>(peerCount()), playerJoined()}));
+}
+
+void SessionHost::end() {
+    flushJournal();
+    broadcast(encodeMessage(SessionEnd{}));
+    for (const auto& p : peers_) enet_peer_disconnect_later(p->enet, 0);
+    // A moment for the last lines to arrive; a peer that does not answer is left to its
+    // time-out.
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    ENetEvent event;
+    while (!peers_.empty() && Clock::now() < until) {
+        if (enet_host_service(host_, &event, 10) <= 0) continue;
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) forget(event.peer);
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+}
+
+bool SessionHost::playerJoined() const {
+    return std::any_of(peers_.begin(), peers_.end(),
+                       [](const auto& p) { return p->state == Peer::State::Playing; });
+}
+
+int SessionHost::peerCount() const {
+    return static_cast<int>(
+        std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return p->live(); }));
+}
+
+std::vector<MouseInput> SessionHost::takeMouse() {
+    return std::exchange(mouse_, {});
+}
+
+bool SessionHost::takeSeatChange() {
+    return std::exchange(seatChanged_, false);
+}
+
+std::string SessionHost::status() const {
+    std::string s = "ведущий на порту " + std::to_string(address_.port) + ", ";
+    const auto player = std::find_if(peers_.begin(), peers_.end(), [](const auto& p) {
+        return p->state == Peer::State::Playing;
+    });
+    if (player == peers_.end())
+        s += "ждём игрока";
+    else
+        s += "игрок " + std::to_string((*player)->enet->roundTripTime) + " мс";
+    return s + ", на связи: " + std::to_string(peerCount());
+}
+
+}  // namespace korv

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/net/net_address.h"
+#include "hosts/net/net_messages.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace korv {
+
+// The host's side of an online session: listens for peers, lets them in after their hello
+// (one player, watchers up to kMostPeers), sends each the session's journal from its start and
+// then as it is written, and takes the player's mouse. A peer that breaks the rules is dropped
+// with a message; nothing a peer sends stops or stalls the host's game.
+class SessionHost {
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kMostPeers = 16;
+    // A peer sends its mouse at most once a display turn, a few hundred times a second.
+    static constexpr int kMostMessagesPerSecond = 1000;
+    // A peer that has not said who it is by then is dropped.
+    static constexpr std::chrono::seconds kHelloTime{5};
+
+    struct Identity {
+        std::string gameVersion;
+        std::uint64_t content = 0;
+    };
+    // Listens at `address`; a FatalError when it cannot. `say` gets one line for each peer
+    // that comes, goes or is refused.
+    SessionHost(const NetAddress& address, Identity identity,
+                std::function<void(const std::string&)> say);
+    ~SessionHost();
+    SessionHost(const SessionHost&) = delete;
+    SessionHost& operator=(const SessionHost&) = delete;
+
+    // The journal's next lines, sent to every peer on the next service().
+    void append(std::string_view text);
+    // Sends what is waiting and takes what came, without waiting.
+    void service();
+    // Tells every peer that the session is over, after the journal's last lines, and lets
+    // them go (waiting a moment for them to hear it).
+    void end();
+
+    bool playerJoined() const;
+    // The player's mouse messages since the last call, in order.
+    std::vector<MouseInput> takeMouse();
+    // Whether a player joined or left since the last call (for the window's title).
+    bool takeSeatChange();
+    // The session as the window's title shows it (UTF-8).
+    std::string status() const;
+    int peerCount() const;
+
+  private:
+    struct Peer;
+    void handleConnect(_ENetPeer* enetPeer);
+    void handleMessage(Peer& peer, std::string_view bytes);
+    void handleHello(Peer& peer, std::string_view bytes);
+    void welcome(Peer& peer, NetRole role);
+    void refuse(Peer& peer, const std::string& reason, const char* verb);
+    void forget(_ENetPeer* enetPeer);
+    void dropSilent(Clock::time_point now);
+    void broadcast(const std::string& message);
+    void sendCount();
+    void flushJournal();
+
+    _ENetHost* host_ = nullptr;
+    NetAddress address_;
+    Identity identity_;
+    std::function<void(const std::string&)> say_;
+    std::vector<std::unique_ptr<Peer>> peers_;
+    std::string journal_;  // the whole session so far, for peers that join late
+    std::string unsent_;   // what the peers have not been sent yet
+    std::vector<MouseInput> mouse_;
+    bool seatChanged_ = false;
+};
+
+}  // namespace korv
