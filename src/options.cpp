@@ -95,9 +95,10 @@ constexpr OptionRow kOptions[] = {
      "that is removed when the replay ends\n",
      false, [](Options& o, const OptionValue& v) { o.replay = fs::path(v.take()); }},
     {"--host", "[ADDR:]PORT",
-     "host an online session on PORT (31866 is the usual one) of\n"
-     "every address, or of ADDR only: the game runs here as usual,\n"
-     "and a player who joins flies the duel's top ship with their mouse\n",
+     "host an online session on PORT (31866 is the usual one; 0: any\n"
+     "free port, named on stderr) of every address, or of ADDR only:\n"
+     "the game runs here as usual, and a player who joins flies the\n"
+     "duel's top ship with their mouse\n",
      false, [](Options& o, const OptionValue& v) { o.host = netAddress(v, true); }},
     {"--join", "HOST[:PORT]",
      "join the session hosted at HOST (default port 31866) as its\n"

@@ -5,10 +5,10 @@
 namespace korv {
 namespace {
 
-std::optional<std::uint16_t> port(std::string_view text) {
+std::optional<std::uint16_t> port(std::string_view text, unsigned least = 1) {
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value < 1 ||
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value < least ||
         value > 65535)
         return std::nullopt;
     return static_cast<std::uint16_t>(value);
@@ -39,9 +39,10 @@ std::optional<NetAddress> parseListenAddress(std::string_view text, std::string&
             return std::nullopt;
         }
     }
-    const auto p = port(portText);
+    // Port 0 lets the system choose a free one, which the host then names.
+    const auto p = port(portText, 0);
     if (!p) {
-        error = "'" + std::string(portText) + "' is not a port from 1 to 65535";
+        error = "'" + std::string(portText) + "' is not a port from 0 to 65535";
         return std::nullopt;
     }
     address.port = *p;

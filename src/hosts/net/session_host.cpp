@@ -45,7 +45,10 @@ SessionHost::SessionHost(const NetAddress& address, Identity identity,
         throw FatalError("--host: cannot listen on " + describe(address) +
                          " (the port is taken, or the address is not this machine's)");
     host_->maximumPacketSize = kLongestPacket;
-    say_("hosting a session on " + describe(address));
+    // The port the system chose for port 0.
+    if (ENetAddress bound{}; enet_socket_get_address(host_->socket, &bound) == 0)
+        address_.port = bound.port;
+    say_("hosting a session on " + describe(address_));
 }
 
 SessionHost::~SessionHost() {
