@@ -31,7 +31,8 @@ struct Welcome {
     NetRole role = NetRole::Watcher;
     std::uint64_t backlog = 0;
 };
-// Host to peer: not joined, or dropped; the connection closes after it.
+// Host to peer: not joined, or dropped; the connection closes after it. Its layout stays in
+// every version too, so that a peer of any version can read why it was refused.
 struct Refusal {
     std::string reason;  // UTF-8
 };
