@@ -38,11 +38,12 @@ TEST(OnlineDuel, TheJoinedPlayerWinsAndEveryMachineEndsOnTheSameScreen) {
     GameDir hostDir, playerDir, watcherDir, lateDir;
     // The bottom ship fires all along; the top one has hull enough to take it.
     hostDir.write("host.txt", kToTheMenu + duelSetUp(10, 999) +
-                                  "shot start.png\ndown Ctrl\nwait 7\ntext result.txt\nwait 2.5\n");
-    // The top ship goes left to its bound, then fires its laser on the bottom ship below.
+                                  "shot start.png\ndown Ctrl\nwait 8\ntext result.txt\nwait 2.5\n");
+    // The top ship goes left to its bound, then fires its laser on the bottom ship below until
+    // the host ends the session.
     playerDir.write("player.txt", "wait 5\nmouse -10 0\nwait 2\nshot " +
                                       (playerDir.path() / "bound.png").string() +
-                                      "\nmouse 0 0 1\nwait 2.5\nmouse 0 0 0\nwait 60\n");
+                                      "\nmouse 0 0 1\nwait 60\n");
     ProgramProcess host(hostDir, hostArguments(), "host");
     const std::uint16_t port = host.hostedPort();
     ASSERT_NE(port, 0);
@@ -81,7 +82,7 @@ TEST(OnlineDuel, TheJoinedPlayerWinsAndEveryMachineEndsOnTheSameScreen) {
 TEST(OnlineDuel, APlayerWhoLeftInAFightJoinsAgainAndFlies) {
     GameDir hostDir, firstDir, againDir;
     hostDir.write("host.txt", kToTheMenu + duelSetUp(999, 999) +
-                                  "shot start.png\nwait 3.5\nshot alone.png\nwait 5.5\n");
+                                  "shot start.png\nwait 3.5\nshot alone.png\nwait 6.5\n");
     // Sent left, the ship goes on to its bound after its player has gone.
     firstDir.write("player.txt", "wait 5\nmouse -10 0\nwait 0.5\nquit\n");
     againDir.write("player.txt", "wait 2.5\nmouse 10 0\nwait 60\n");
