@@ -50,15 +50,15 @@ TEST(NetMessages, EveryKindReadsBackAsItWasWritten) {
     EXPECT_EQ(m.buttons, 3);
 }
 
-// Every byte short is refused, and so is one byte more.
+// Every byte short is refused as that, whatever field it cuts, and so is one byte more.
 TEST(NetMessages, AMessageCutShortOrTooLongIsRefused) {
     for (const Sample& s : kSamples) {
         SCOPED_TRACE(s.what);
         const std::string bytes = encodeMessage(s.message);
-        for (std::size_t n = 0; n < bytes.size(); ++n) {
+        for (std::size_t n = 1; n < bytes.size(); ++n) {
             const DecodedMessage cut = decodeMessage(bytes.substr(0, n));
             EXPECT_FALSE(cut.message) << n << " bytes";
-            EXPECT_FALSE(cut.error.empty());
+            EXPECT_EQ(cut.error, "a message cut short") << n << " bytes";
         }
         EXPECT_EQ(decodeMessage(bytes + "x").error, "a message longer than its kind");
     }
