@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the journal reader as a whole journal. Whatever the bytes:
 // - nothing crashes, and a journal that cannot be replayed is a FatalError that starts with
 //   the replay's prefix;
+// - fed in pieces, as a network peer gets it (cut where the input's own bytes say), it reads
+//   the same journal, or fails with the same message;
 // - a journal that reads formats back into one that reads the same, whole;
 // - one whose last line has no line end is read as cut short;
 // - its changeable files restore into a scratch directory as the last of their lines says,
@@ -84,19 +86,42 @@ void expectRestored(Bench& bench, const Journal& j) {
     static_cast<void>(sessionCheck(bench.screen, bench.dir.path));
 }
 
+// The bytes read piece by piece, each piece 1 to 16 bytes long as the byte at its start
+// says: the journal, or the message of the FatalError.
+std::optional<Journal> readInPieces(std::string_view bytes, std::string& error) {
+    JournalReader reader("j");
+    try {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t n = 1 + static_cast<unsigned char>(bytes[at]) % 16;
+            reader.feed(bytes.substr(at, n));
+            at += n;
+        }
+        return reader.finish();
+    } catch (const FatalError& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Bench bench;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
+    std::string piecesError;
+    const std::optional<Journal> pieces = readInPieces(bytes, piecesError);
     std::optional<Journal> journal;
     try {
         journal = parseJournal(bytes, "j");
     } catch (const FatalError& e) {
         KORV_FUZZ_EXPECT(std::string_view(e.what()).starts_with("replay: j"));
+        KORV_FUZZ_EXPECT(!pieces && piecesError == e.what());
         return 0;
     }
+    KORV_FUZZ_EXPECT(pieces);
+    expectSame(*journal, *pieces);
+    KORV_FUZZ_EXPECT(journal->cut == pieces->cut);
     KORV_FUZZ_EXPECT(bytes.ends_with('\n') || journal->cut);
 
     // A journal without a game line formats one the reader refuses; the recorder always

@@ -77,7 +77,10 @@ void ReplayBackend::apply(const JournalEvent& e, HostView& view) {
             applyMouse(view.mouse, static_cast<int>(e.value), e.x, e.y);
             break;
         case 'p':
+            // The recorder counts the game's next reading from here: a reading of the same
+            // step (a key in the first turn, before the game looked) writes no `t` line.
             advance(e.value);
+            timerSeen_ = true;
             break;
         case 'c':
             check(e, view.screen);

@@ -178,8 +178,9 @@ DecodedMessage decodeMessage(std::string_view bytes) {
     if (bytes.empty()) return fail("an empty message");
     Reader r(bytes);
     DecodedMessage decoded = decodeFields(bytes[0], r);
-    if (!decoded.message) return decoded;
+    // A field that is not there reads as 0, which a range check would name instead.
     if (!r.ok()) return fail("a message cut short");
+    if (!decoded.message) return decoded;
     if (!r.atEnd()) return fail("a message longer than its kind");
     return decoded;
 }

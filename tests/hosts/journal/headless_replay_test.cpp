@@ -103,6 +103,12 @@ wait 0.5
      {"--battle", "1"},
      "wait 14\nkey Escape\nwait 2\nkey Down 3\nkey Enter\nwait 6\n",
      "П о ч е т н ы е"},
+    // A key in the very first turn, before the game first reads the timer: the host's time
+    // noted for it is where the game's first reading starts from.
+    {"a key before the game first reads the timer",
+     {},
+     "key Space\nwait 3\nkey Down 3\nkey Enter\nwait 1\n",
+     "П о ч е т н ы е"},
 };
 
 // The lines of a journal's events: the turns since the line before, and the rest.

@@ -1,0 +1,125 @@
+#pragma once
+
+// The built program running beside the test, as one side of an online session: started in a
+// directory of its own, its stderr kept in a file the test reads while it runs, and never
+// left running past a time limit (the test fails instead of hanging).
+//
+//     GameDir dir;
+//     ProgramProcess host(dir, {"--headless", "--host", "127.0.0.1:0", ...});
+//     const std::uint16_t port = host.hostedPort();
+//     ...
+//     EXPECT_EQ(host.finish(30s), 0) << host.err();
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/run_game.h"
+
+namespace korv::test {
+
+class ProgramProcess {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // Starts KORVALIDY_BINARY with `args` in `dir`; stdout and stderr go to NAME.out and
+    // NAME.err there, stdin is /dev/null.
+    ProgramProcess(const GameDir& dir, std::vector<std::string> args, std::string name = "program")
+        : errFile_(dir.path() / (name + ".err")), name_(std::move(name)) {
+        const std::string outFile = (dir.path() / (name_ + ".out")).string();
+        args.insert(args.begin(), KORVALIDY_BINARY);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0 || err < 0) ::_exit(127);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        if (pid_ < 0) ADD_FAILURE() << "cannot start " << name_;
+    }
+    ~ProgramProcess() {
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    // What it has printed on stderr so far (UTF-8).
+    std::string err() const { return readFile(errFile_); }
+
+    // Waits up to `limit` for stderr to hold `text`; false (and a failure) when it did not.
+    bool waitForErr(const std::string& text, std::chrono::seconds limit) {
+        const auto until = Clock::now() + limit;
+        while (err().find(text) == std::string::npos) {
+            if (!running() || Clock::now() > until) {
+                ADD_FAILURE() << name_ << " never printed \"" << text << "\":\n" << err();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // The port a host named in its first line, "hosting a session on 127.0.0.1:PORT"; 0 when
+    // it named none.
+    std::uint16_t hostedPort() {
+        const std::string mark = "hosting a session on 127.0.0.1:";
+        if (!waitForErr(mark, std::chrono::seconds(10))) return 0;
+        const std::string text = err();
+        const auto at = text.find(mark) + mark.size();
+        return static_cast<std::uint16_t>(std::stoi(text.substr(at)));
+    }
+
+    // Waits for the program to end: its exit status, or -1 when it had to be killed at `limit`.
+    int finish(std::chrono::seconds limit) {
+        const auto until = Clock::now() + limit;
+        while (running()) {
+            if (Clock::now() > until) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+                pid_ = -1;
+                ADD_FAILURE() << name_ << " still ran after " << limit.count() << " s:\n" << err();
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return status_;
+    }
+
+  private:
+    bool running() {
+        if (pid_ <= 0) return false;
+        int raw = 0;
+        if (::waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        pid_ = -1;
+        return false;
+    }
+
+    std::filesystem::path errFile_;
+    std::string name_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+}  // namespace korv::test
