@@ -331,10 +331,13 @@ int run(const Options& o, const char* argv0) {
         // which ends the run at the game's first poll instead of spinning for ever. A peer's
         // run ends with the session instead.
         if (headless && (o.script || !isPeer(o))) {
-            script = o.script ? std::make_unique<ScriptInput>(loadScript(*o.script), dir,
+            // A peer's game files are in a temporary directory that goes when it ends: its
+            // script's shots and dumps go where the player started it.
+            const fs::path scriptDir = isPeer(o) ? fs::current_path() : dir;
+            script = o.script ? std::make_unique<ScriptInput>(loadScript(*o.script), scriptDir,
                                                               o.script->string())
-                              : std::make_unique<ScriptInput>(std::vector<ScriptCommand>{}, dir,
-                                                              "(no script)");
+                              : std::make_unique<ScriptInput>(std::vector<ScriptCommand>{},
+                                                              scriptDir, "(no script)");
             headless->setInput(script.get());
         }
         runGame(*game);

@@ -60,9 +60,13 @@ std::optional<std::int64_t> integer(std::string_view text, int base = 10) {
 JournalReader::JournalReader(std::string name) : name_(std::move(name)) {}
 
 void JournalReader::feed(std::string_view text) {
+    // What waits holds no line end, so only the new piece is searched for one: a long line
+    // that comes in many small pieces costs its length once, not once a piece.
+    std::size_t from = pending_.size();
     pending_.append(text);
     std::size_t pos = 0;
-    for (std::size_t end; (end = pending_.find('\n', pos)) != std::string::npos; pos = end + 1) {
+    for (std::size_t end; (end = pending_.find('\n', from)) != std::string::npos;
+         pos = from = end + 1) {
         ++line_;
         std::string_view line = std::string_view(pending_).substr(pos, end - pos);
         // A journal that went by mail, maybe more than once.

@@ -40,10 +40,11 @@ TEST(OnlineDuel, TheJoinedPlayerWinsAndEveryMachineEndsOnTheSameScreen) {
     hostDir.write("host.txt", kToTheMenu + duelSetUp(10, 999) +
                                   "shot start.png\ndown Ctrl\nwait 8\ntext result.txt\nwait 2.5\n");
     // The top ship goes left to its bound, then fires its laser on the bottom ship below until
-    // the host ends the session.
-    playerDir.write("player.txt", "wait 5\nmouse -10 0\nwait 2\nshot " +
-                                      (playerDir.path() / "bound.png").string() +
-                                      "\nmouse 0 0 1\nwait 60\n");
+    // the host ends the session. The shot's name is relative: a peer's script writes where the
+    // peer was started, not in its temporary game directory.
+    playerDir.write("player.txt",
+                    "wait 5\nmouse -10 0\nwait 2\nshot bound.png\n"
+                    "mouse 0 0 1\nwait 60\n");
     ProgramProcess host(hostDir, hostArguments(), "host");
     const std::uint16_t port = host.hostedPort();
     ASSERT_NE(port, 0);
