@@ -153,15 +153,15 @@ fs::path contentDirectory([[maybe_unused]] const Options& o, [[maybe_unused]] co
 std::unique_ptr<Backend> makeHost(const Options& o, [[maybe_unused]] const fs::path& dir,
                                   [[maybe_unused]] const char* argv0) {
 #ifdef __EMSCRIPTEN__
-    return makePageBackend(PageOptions{o.mouseSpeed});
+    return makePageBackend(PageOptions{o.mouseSpeed, o.padSpeed});
 #else
     const bool installed =
         !findContentDirectory(programPath(argv0), KORVALIDY_CONTENT_FROM_BINARY).empty();
     const fs::path shots = chooseScreenshotDirectory(installed, dir, currentPicturesEnvironment());
     // A replay keeps the recorded pace, which a held timer would not change: only the title
     // would claim a pause that is not there.
-    return makeSdlBackend(
-        WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, o.focusHold && !o.replay});
+    return makeSdlBackend(WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed,
+                                        o.focusHold && !o.replay, o.padSpeed});
 #endif
 }
 
