@@ -66,7 +66,8 @@ bool SdlPads::handle(const SDL_Event& e, Keyboard& keyboard, std::string& note) 
 
 std::string SdlPads::added(int deviceIndex) {
     if (!ready_) return {};
-    // Known already: SDL tells of the pads there at start-up once more when asked to open.
+    // SDL may tell of a pad twice (one there at start-up, as the subsystem starts and as its
+    // device appears): it is opened once.
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (open_.count(id)) return {};
     SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
