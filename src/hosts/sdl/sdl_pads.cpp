@@ -57,8 +57,11 @@ bool SdlPads::handle(const SDL_Event& e, Keyboard& keyboard, std::string& note) 
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
             return true;
+        // A stick's reading is taken at every turn; its motion, which a worn stick sends
+        // without end, does not count as input, or it would keep an idle game awake.
+        case SDL_CONTROLLERAXISMOTION:
+            return false;
         default:
             return false;
     }

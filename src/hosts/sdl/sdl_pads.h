@@ -23,8 +23,9 @@ class SdlPads {
     SdlPads(const SdlPads&) = delete;
     SdlPads& operator=(const SdlPads&) = delete;
 
-    // Takes a controller event: true when it was one. A pad that came or went leaves its
-    // note for the window title in `note`.
+    // Takes a controller event: true when it was input that should wake an idle game (a pad
+    // that came or went, a button). A pad that came or went leaves its note for the window
+    // title in `note`.
     bool handle(const SDL_Event& e, Keyboard& keyboard, std::string& note);
     // Reads every pad and hands the result to the game (see PadPlayers::turn).
     void turn(Keyboard& keyboard, Mouse& mouse, double seconds, bool duel);
