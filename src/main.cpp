@@ -164,7 +164,7 @@ fs::path contentDirectory([[maybe_unused]] const Options& o, [[maybe_unused]] co
 std::unique_ptr<Backend> makeHost(const Options& o, [[maybe_unused]] const fs::path& dir,
                                   [[maybe_unused]] const char* argv0) {
 #ifdef __EMSCRIPTEN__
-    return makePageBackend(PageOptions{o.mouseSpeed});
+    return makePageBackend(PageOptions{o.mouseSpeed, o.padSpeed});
 #else
     const bool installed =
         !findContentDirectory(programPath(argv0), KORVALIDY_CONTENT_FROM_BINARY).empty();
@@ -173,7 +173,8 @@ std::unique_ptr<Backend> makeHost(const Options& o, [[maybe_unused]] const fs::p
     // would claim a pause that is not there. An online session is not held either: the
     // other side plays on.
     const bool hold = o.focusHold && !o.replay && !o.host && !isPeer(o);
-    return makeSdlBackend(WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold});
+    return makeSdlBackend(
+        WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold, o.padSpeed});
 #endif
 }
 

@@ -63,6 +63,10 @@ constexpr OptionRow kOptions[] = {
      "window: the duel's mouse moves N pixels per pixel of motion\n"
      "(1-8; default 1, where a 1-pixel move back stops the ship)\n",
      true, [](Options& o, const OptionValue& v) { o.mouseSpeed = wholeNumber(v, 1, 8); }},
+    {"--pad-speed", "N",
+     "the duel's second pad moves the mouse up to N x 60 pixels a\n"
+     "second with its stick fully pushed (1-16; default 4)\n",
+     true, [](Options& o, const OptionValue& v) { o.padSpeed = wholeNumber(v, 1, 16); }},
     {"--no-focus-hold", "",
      "window: let the game's timer run on while the window is\n"
      "without focus (by default the game then stands still)\n",
@@ -135,7 +139,13 @@ constexpr std::string_view kAfterOptions =
     "its journal's path among them), 2 on bad options, 3 when the game ran but the journal\n"
     "is incomplete (--record could not write all of it, or --replay was given one cut short).\n"
     "A peer of an online session ends with 0 when the host ends it, 1 when the host refuses\n"
-    "it, drops it or cannot be reached, or the two fall out of step.\n";
+    "it, drops it or cannot be reached, or the two fall out of step.\n"
+    "Gamepads: in menus the d-pad or left stick is Up/Down, A Enter, B and Back Escape; in a\n"
+    "battle the d-pad or stick flies (Left/Right), stops (Down) and takes the next weapon (Up),\n"
+    "A or the right trigger fires (Ctrl), X Y LB RB choose weapons 1-4, Start pauses (P), Back\n"
+    "gives up (Escape). The HQ's and shop's digits and typed prompts need the keyboard. In the\n"
+    "duel a second pad flies the top ship as the mouse: stick moves it, A or the right trigger\n"
+    "fires, B or the left trigger takes the next weapon.\n";
 
 // Help lines start in this column, wide enough for the longest option with its argument.
 constexpr std::size_t kHelpColumn = 22;

@@ -22,6 +22,7 @@ struct Options {
     int scale = 0;
     int battle = 0;
     int mouseSpeed = 1;
+    int padSpeed = 4;
     bool focusHold = true;
     std::optional<double> clock;
     std::optional<std::filesystem::path> lastText;

@@ -87,6 +87,19 @@
     fitCanvas();
   }
 
+  // A note (a gamepad that came or went) stands on the status line for a few seconds, as the
+  // window shows it in its title.
+  var NOTE_MS = 4000;
+  var noteTimer = 0;
+  function showNote(text) {
+    if (state !== 'running') return;
+    setStatus(text);
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(function () {
+      if (state === 'running') setStatus(storageNote);
+    }, NOTE_MS);
+  }
+
   function showEnd(status, message) {
     state = 'ended';
     exitStatus = status;
@@ -148,7 +161,9 @@
     // Called by the game's backend when the game ends (the exit entry, an error, bad options).
     korvalidyEnded: showEnd,
     // Called by the game's backend at Alt+Enter, inside the key's event.
-    korvalidyToggleFullscreen: toggleFullscreen
+    korvalidyToggleFullscreen: toggleFullscreen,
+    // Called by the game's backend when a gamepad comes or goes.
+    korvalidyNote: showNote
   };
 
   function heapBytes(pointer, length) {

@@ -49,7 +49,14 @@ void Keyboard::push(char first, char second, bool extended) {
     tail_ = next;
 }
 
+bool Keyboard::takeKeyRead() {
+    const bool was = keyRead_;
+    keyRead_ = false;
+    return was;
+}
+
 std::string Keyboard::readKey() {
+    keyRead_ = true;
     if (head_ == tail_) return {};
     const Entry e = ring_[head_];
     head_ = (head_ + 1) % static_cast<int>(ring_.size());

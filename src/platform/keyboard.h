@@ -47,12 +47,19 @@ class Keyboard {
     // Game side. "" when nothing is waiting.
     std::string readKey();
     bool keyWaiting() const { return head_ != tail_; }
+    // The game's look whether a key waits, which counts as a key read for takeKeyRead.
+    bool lookForKey() {
+        keyRead_ = true;
+        return keyWaiting();
+    }
     // The game's read of the latch: a fresh press shown now has then been seen.
     std::uint8_t readScanCode();
     // The latch as it stands, for hosts and tests: not a read.
     std::uint8_t scanCode() const { return latch_.value(); }
     // True once since the last call whenever the game read the latch.
     bool takeLatchRead();
+    // True once since the last call whenever the game looked for a typed key, found or not.
+    bool takeKeyRead();
     // True once since the last call whenever something was typed or a key event arrived.
     bool takeActivity();
 
@@ -70,6 +77,7 @@ class Keyboard {
     ScanLatch latch_;
     bool activity_ = false;
     bool latchRead_ = false;
+    bool keyRead_ = false;
 };
 
 }  // namespace korv

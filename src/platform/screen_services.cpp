@@ -78,7 +78,7 @@ std::uint8_t ScreenServices::scanCode() {
 void ScreenServices::pause(double seconds) {
     const double start = timer();
     for (;;) {
-        if (keyboard_.keyWaiting()) return;  // the key stays for the next read
+        if (keyboard_.lookForKey()) return;  // the key stays for the next read
         if (seconds != 0) {
             double elapsed = timer() - start;
             if (elapsed < 0) elapsed += kSecondsPerDay;  // the pause ran through midnight

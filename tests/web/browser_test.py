@@ -18,6 +18,9 @@ Checks, each against what the native program shows and writes for the same keys:
               restart button of a scrolled page plays again from the page's top, keys reaching
               the game
   options     options a page has no use for, and unknown ones, end the run with status 2
+  gamepad     a stub of the Gamepad API plugs a pad in, which the page names; its d-pad and A
+              walk the title menu and the intro into a battle (the HQ's digit on the
+              keyboard), where its held trigger fires until the pad is pulled out
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.
@@ -481,6 +484,89 @@ PAGE_REFUSED = [
 ]  # fmt: skip
 
 
+# navigator.getGamepads as a test's pads: window.testPads plugs them in and moves them.
+GAMEPAD_STUB = """
+(function () {
+  var pads = [null, null, null, null];
+  function pad(index, id) {
+    var buttons = [];
+    for (var b = 0; b < 17; ++b) buttons.push({pressed: false, touched: false, value: 0});
+    return {id: id, index: index, connected: true, mapping: 'standard', timestamp: 0,
+            buttons: buttons, axes: [0, 0, 0, 0]};
+  }
+  window.testPads = {
+    plug: function (i, id) { pads[i] = pad(i, id); },
+    unplug: function (i) { pads[i] = null; },
+    button: function (i, b, value) {
+      pads[i].buttons[b].value = value;
+      pads[i].buttons[b].pressed = value >= 0.5;
+    }
+  };
+  Object.defineProperty(navigator, 'getGamepads', {
+    configurable: true,
+    value: function () { return pads.slice(); }
+  });
+})();
+"""
+
+PAD_A, PAD_RIGHT_TRIGGER, PAD_UP, PAD_DOWN = 0, 7, 12, 13
+
+
+def pad_tap(page, button):
+    page.browser.evaluate("testPads.button(0, %d, 1)" % button)
+    time.sleep(0.15)
+    page.browser.evaluate("testPads.button(0, %d, 0)" % button)
+    time.sleep(0.15)
+
+
+def check_gamepad(page, reference):
+    stub = page.browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": GAMEPAD_STUB})
+    try:
+        page.start("")
+        page.wait_screen(reference.title, "the title menu", timeout=60)
+        page.browser.evaluate("testPads.plug(0, 'Stub Pad')")
+        page.browser.poll("document.getElementById('status').textContent",
+                          lambda s: "геймпад 1 подключён: Stub Pad" in s, 10,
+                          "the status line to name the pad")
+        # Down and back up: the first entry again, a new campaign.
+        pad_tap(page, PAD_DOWN)
+        pad_tap(page, PAD_UP)
+        pad_tap(page, PAD_A)
+        page.wait_text(lambda t: "ENTER" in t.splitlines()[28], "the intro's first page")
+        while "Выполнять задание" not in page.text():
+            pad_tap(page, PAD_A)
+            page.wait_text(lambda t: "ENTER" in t.splitlines()[28] or "Выполнять задание" in t,
+                           "the intro's next page or the HQ")
+        keys.press(page.browser, "1")
+        page.wait_text(lambda t: "ENTER!" in t.splitlines()[28], "the briefing")
+        pad_tap(page, PAD_A)
+        page.wait_text(lambda t: all(label in t for label in ("Вы:", "Враг:", "Лазер:")),
+                       "the battle's status panel (Вы:, Враг:, Лазер:)")
+        if wait_beams(page, bool, tries=30):
+            raise AssertionError("beams rose before the trigger")
+        page.browser.evaluate("testPads.button(0, %d, 1)" % PAD_RIGHT_TRIGGER)
+        seen = wait_beams(page, bool)
+        if not seen:
+            raise AssertionError("with the pad's trigger held no beams rose")
+        page.browser.evaluate("testPads.unplug(0)")
+        page.browser.poll("document.getElementById('status').textContent",
+                          lambda s: "геймпад 1 отключён" in s, 10,
+                          "the status line to tell the pad went")
+        # The last beam flies out (a picture taken in the middle of a frame may miss it for a
+        # moment); a fire going on would launch the next one within two seconds.
+        clear = 0
+        for _ in range(400):
+            clear = 0 if pictures.beam_columns(page.picture()) else clear + 1
+            if clear == 5:
+                break
+        seen = wait_beams(page, bool, tries=60)
+        if seen:
+            raise AssertionError("the pad's fire went on after it was pulled out: %s" % seen)
+    finally:
+        page.browser.call("Page.removeScriptToEvaluateOnNewDocument",
+                          {"identifier": stub["identifier"]})
+
+
 def check_options(page, reference):
     """Bad options end the page's run with status 2 and a message naming them."""
     for option in PAGE_REFUSED + [["--bogus"]]:
@@ -506,6 +592,8 @@ CHECKS = [
     ("layout", check_layout),
     ("battle", check_battle),
     ("taps", check_taps),
+    # Before the settings, which leave the battle unpaced.
+    ("gamepad", check_gamepad),
     ("settings", check_settings),
     ("fullscreen", check_fullscreen),
     ("exit", check_exit),

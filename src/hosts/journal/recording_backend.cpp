@@ -91,6 +91,9 @@ void RecordingBackend::turn(HostView& view, bool idle) {
     screen_ = &view.screen;
     // A press the game has read since the last turn no longer holds back what came after it.
     if (view.keyboard.takeLatchRead()) keys_.readScanCode();
+    // The backend may ask what the game looked at (a pad's buttons mean other keys in a
+    // battle); the recorder's keyboard, empty between turns, tells it the same.
+    if (view.keyboard.takeKeyRead()) keys_.readKey();
     const MouseState before = view.mouse.read();
     HostView recorded{view.screen, view.text, keys_, view.mouse};
     try {
@@ -147,6 +150,8 @@ void RecordingBackend::forward(HostView& view, const MouseState& before) {
         write({turns_, 's', latch_});
     }
     if (moved) write({turns_, 'm', after.buttons, after.x, after.y});
+    // The recorder's own reads above are none of the game's.
+    keys_.takeKeyRead();
 }
 
 }  // namespace korv

@@ -11,6 +11,7 @@
 
 #include "hosts/sdl/host_clock.h"
 #include "hosts/sdl/sdl_key_map.h"
+#include "hosts/sdl/sdl_pads.h"
 #include "hosts/sdl/sdl_video.h"
 #include "hosts/sdl/window_title.h"
 #include "hosts/sdl/x11_window.h"
@@ -77,7 +78,8 @@ class SdlBackend final : public Backend, private DrawWatch {
         : video_(options.fullscreen, options.scale),
           shotDir_(options.screenshotDirectory),
           mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)),
-          focusHold_(options.focusHold) {
+          focusHold_(options.focusHold),
+          pads_(std::clamp(options.padSpeed, 1, 16)) {
         // The duel's ship turns on the sign and size of each motion, so the motion has to
         // arrive as the device gave it: not scaled to the window, not accelerated by the
         // desktop's pointer settings.
@@ -127,6 +129,8 @@ class SdlBackend final : public Backend, private DrawWatch {
     }
     void sleepIdle(HostView& view, Clock::time_point now);
     void applyCapture();
+    // The mouse's buttons as the game sees them: the pointer's and the top ship's pad's.
+    void showButtons(HostView& view);
     void saveScreenshot(const Framebuffer& fb);
     // Shows the title as it stands now, when it changed.
     void showTitle();
@@ -159,6 +163,8 @@ class SdlBackend final : public Backend, private DrawWatch {
     bool buttonsChanged_ = false;
     double stepAtLastTurn_ = -1;  // the timer step when the game last got control back
     bool eventWaitSleeps_ = false;
+    SdlPads pads_;
+    int shownButtons_ = 0;
 };
 
 void SdlBackend::turn(HostView& view, bool idle) {
@@ -168,12 +174,11 @@ void SdlBackend::turn(HostView& view, bool idle) {
     if (idle || now - lastPump_ >= kPumpInterval) {
         lastPump_ = now;
         input = pumpEvents(view);
+        pads_.turn(view.keyboard, view.mouse,
+                   std::chrono::duration<double>(now.time_since_epoch()).count(), captureWanted_);
         showTitle();
     }
-    if (buttonsChanged_) {
-        view.mouse.setButtons(buttons_);
-        buttonsChanged_ = false;
-    }
+    if (buttonsChanged_ || (buttons_ | pads_.mouseButtons()) != shownButtons_) showButtons(view);
     presentIfDue(view.screen, now, idle);
     if (idle && !input) sleepIdle(view, now);
     stepAtLastTurn_ = timerStep(clock_.secondsSinceMidnight());
@@ -263,11 +268,15 @@ bool SdlBackend::handle(const SDL_Event& e, HostView& view) {
                             : e.button.button == SDL_BUTTON_RIGHT ? 2
                                                                   : 0;
             buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
-            view.mouse.setButtons(buttons_);
+            showButtons(view);
             return true;
         }
-        default:
-            return false;
+        default: {
+            std::string note;
+            const bool pad = pads_.handle(e, view.keyboard, note);
+            if (!note.empty()) title_.note(note, Clock::now());
+            return pad;
+        }
     }
 }
 
@@ -363,7 +372,9 @@ void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
     // The game reads the timer only after this turn: when a step has come since the last
     // turn it has to see it now, not after a sleep.
     if (timerStep(s) != stepAtLastTurn_) return;
-    const auto longest = eventWaitSleeps_ ? kLongestIdleSleep : kLongestBlindSleep;
+    // Pads are read, not waited for: with one there the wait is the short, blind one.
+    const bool waitOnX = eventWaitSleeps_ && !pads_.any();
+    const auto longest = waitOnX ? kLongestIdleSleep : kLongestBlindSleep;
     Clock::time_point wake = now + longest;
     // A held timer brings no next step: only an event (focus back) ends the wait.
     if (!clock_.held()) {
@@ -380,7 +391,7 @@ void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
     // timer step within a fraction of a millisecond. Elsewhere the whole time is a plain
     // sleep (SDL's own wait would poll every millisecond, and on X11 it wakes itself in a
     // way that can end the program when the window is closed).
-    while (eventWaitSleeps_) {
+    while (waitOnX) {
         const auto coarse =
             std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
         if (coarse < 2ms) break;
@@ -403,6 +414,12 @@ void SdlBackend::applyCapture() {
         buttons_ = 0;
         buttonsChanged_ = true;
     }
+}
+
+void SdlBackend::showButtons(HostView& view) {
+    shownButtons_ = buttons_ | pads_.mouseButtons();
+    view.mouse.setButtons(shownButtons_);
+    buttonsChanged_ = false;
 }
 
 void SdlBackend::saveScreenshot(const Framebuffer& fb) {

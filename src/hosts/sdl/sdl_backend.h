@@ -16,6 +16,8 @@ struct WindowOptions {
     int mouseSpeed = 1;
     // The game's timer stands still while the window, once it had focus, is without it.
     bool focusHold = true;
+    // How fast the duel's second pad moves the mouse (see PadMouse), 1-16.
+    int padSpeed = 4;
 };
 
 // The window backend. Throws a FatalError pointing to --headless when no window can be opened.

@@ -176,6 +176,46 @@ EM_JS(void, korv_js_save_files, (), {
     });
 });
 
+// The first four of navigator.getGamepads(), as PagePads reads them: for each, 1 and the
+// values of buttons 0-16 and axes 0-3 when a pad is there, else 0. A browser gives its pads
+// only after one of them was touched while the page was shown.
+EM_JS(void, korv_js_poll_pads, (float* out), {
+    var page = Module.korv;
+    page.padNames = page.padNames || [];
+    var pads = [];
+    try {
+        pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    } catch (e) {
+    }
+    for (var i = 0; i < 4; ++i) {
+        var base = (out >> 2) + i * 22;
+        var pad = pads && pads[i];
+        if (!pad || pad.connected == false) {
+            HEAPF32[base] = 0;
+            continue;
+        }
+        HEAPF32[base] = 1;
+        page.padNames[i] = pad.id || "";
+        for (var b = 0; b < 17; ++b) {
+            var button = pad.buttons[b];
+            var value = 0;
+            if (typeof button == "number") value = button;
+            else if (button) value = Math.max(button.value || 0, button.pressed ? 1 : 0);
+            HEAPF32[base + 1 + b] = value;
+        }
+        for (var a = 0; a < 4; ++a) HEAPF32[base + 18 + a] = (pad.axes && pad.axes[a]) || 0;
+    }
+});
+
+EM_JS(void, korv_js_pad_name, (int index, char* out, int size), {
+    var names = Module.korv.padNames || [];
+    stringToUTF8(names[index] || "", out, size);
+});
+
+EM_JS(void, korv_js_note, (const char* text), {
+    if (Module.korvalidyNote) Module.korvalidyNote(UTF8ToString(text));
+});
+
 EM_JS(void, korv_js_ended, (int status, const char* message), {
     var text = UTF8ToString(message);
     if (Module.korvalidyEnded) Module.korvalidyEnded(status, text);
@@ -208,6 +248,18 @@ double pageNowMs() {
 }
 void pageSaveFiles() {
     korv_js_save_files();
+}
+void pagePollPads(float* out) {
+    korv_js_poll_pads(out);
+}
+std::string pagePadName(int index) {
+    char name[128] = {};
+    korv_js_pad_name(index, name, sizeof name);
+    return name;
+}
+void pageNote(std::string_view text) {
+    const std::string copy(text);
+    korv_js_note(copy.c_str());
 }
 void pageEnded(int status, std::string_view message) {
     const std::string text(message);

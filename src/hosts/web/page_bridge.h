@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace korv {
@@ -29,6 +30,12 @@ double pageNowMs();
 // Saves the game's files (/data) to the page's storage; changes during a save are saved by
 // another one after it.
 void pageSaveFiles();
+// Writes the Gamepad API's pads into `out` as PagePads reads them (page_pads.h).
+void pagePollPads(float* out);
+// The name (the API's id) of the pad the last poll saw at browser place `index`.
+std::string pagePadName(int index);
+// Shows `text` (UTF-8) on the page's line under the picture for a few seconds.
+void pageNote(std::string_view text);
 // The game ended with `status`; `message` (UTF-8) is the error, empty for none.
 void pageEnded(int status, std::string_view message);
 

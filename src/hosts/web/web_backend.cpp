@@ -13,6 +13,7 @@
 #include "hosts/shared/png_writer.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/page_keys.h"
+#include "hosts/web/page_pads.h"
 #include "platform/timer_rate.h"
 
 namespace korv {
@@ -30,6 +31,11 @@ constexpr double kBusyYieldMs = 1000.0 / 60;
 // Reading the page's clock is a call out of the game's code: a busy game looks at it only
 // every this many turns (a battle frame at slowdown 0 polls twice in a few microseconds).
 constexpr std::uint64_t kTurnsPerClockLook = 32;
+// The Gamepad API has no events for buttons and sticks: the pads are polled, at most this
+// often, and an idle game with a pad sleeps no longer than the other, so a press shows soon.
+constexpr double kPadPollMs = 4;
+constexpr double kIdleSleepWithPadsMs = 10;
+static_assert(PagePads::kPolledFloats == 22, "korv_js_poll_pads writes 22 numbers a pad");
 
 // The key events' flags, as page_bridge.cpp packs them.
 enum KeyFlag { kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
@@ -66,7 +72,8 @@ char keyBuffer[96];
 class PageBackend final : public Backend {
   public:
     explicit PageBackend(const PageOptions& options)
-        : mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)) {
+        : mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)),
+          pads_(std::clamp(options.padSpeed, 1, 16)) {
         startOfDay_ = pageSecondsSinceMidnight(&startMs_);
         lastYieldMs_ = startMs_;
         active = this;
@@ -117,6 +124,7 @@ class PageBackend final : public Backend {
     void endBusyStretch();
     void present(const Framebuffer& fb);
     void convert(const Framebuffer& fb);
+    void pollPads(HostView& view, double nowMs);
     void releaseButtons() {
         buttons_ = 0;
         inputs_.push_back({Input::Buttons, 0, {}});
@@ -140,6 +148,9 @@ class PageBackend final : public Backend {
     std::uint64_t presentedGeneration_ = ~std::uint64_t{0};
     std::string error_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+    PagePads pads_;
+    std::array<float, PagePads::kBrowserPads * PagePads::kPolledFloats> polled_{};
+    double lastPadPollMs_ = -kPadPollMs;
 };
 
 void PageBackend::turn(HostView& view, bool idle) {
@@ -157,12 +168,14 @@ void PageBackend::turn(HostView& view, bool idle) {
         pageRequestFrame();
     }
     if (idle) {
+        pollPads(view, pageNowMs());
         if (inputs_.empty()) idleWait();
         if (!inputs_.empty()) take(view);
         return;
     }
     if (turnCount % kTurnsPerClockLook != 0) return;
     const double now = pageNowMs();
+    pollPads(view, now);
     if (now - lastYieldMs_ < kBusyYieldMs) return;
     // A picture waiting for its frame is shown before the game goes on; otherwise the page
     // only runs its other tasks.
@@ -205,7 +218,8 @@ void PageBackend::idleWait() {
         return;
     }
     const double untilStepMs = ((step + 1) / kTimerStepsPerSecond - s) * 1000.0 + kPastTheStepMs;
-    pageWait(std::clamp(untilStepMs, 0.0, kLongestIdleSleepMs), false);
+    const double longest = pads_.any() ? kIdleSleepWithPadsMs : kLongestIdleSleepMs;
+    pageWait(std::clamp(untilStepMs, 0.0, longest), false);
     lastYieldMs_ = pageNowMs();
     stepAtLastTurn_ = timerStep(secondsSinceMidnight());
 }
@@ -229,11 +243,22 @@ void PageBackend::take(HostView& view) {
                 view.mouse.moveBy(in.dx * mouseSpeed_, in.dy * mouseSpeed_);
                 break;
             case Input::Buttons:
-                view.mouse.setButtons(buttons_);
+                view.mouse.setButtons(buttons_ | pads_.mouseButtons());
                 break;
         }
     }
     inputs_.clear();
+}
+
+void PageBackend::pollPads(HostView& view, double nowMs) {
+    if (nowMs - lastPadPollMs_ < kPadPollMs) return;
+    lastPadPollMs_ = nowMs;
+    pagePollPads(polled_.data());
+    for (const std::string& note : pads_.take(polled_.data(), pagePadName, view.keyboard))
+        pageNote(note);
+    const int before = pads_.mouseButtons();
+    pads_.turn(view.keyboard, view.mouse, nowMs / 1000, captureWanted_);
+    if (pads_.mouseButtons() != before) view.mouse.setButtons(buttons_ | pads_.mouseButtons());
 }
 
 int PageBackend::key(bool down, int flags) {

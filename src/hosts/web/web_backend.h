@@ -10,6 +10,8 @@ namespace korv {
 struct PageOptions {
     // Game mouse pixels per pixel of pointer motion in the duel (1-8), as in the window.
     int mouseSpeed = 1;
+    // How fast the duel's second pad moves the mouse (see PadMouse), 1-16, as in the window.
+    int padSpeed = 4;
 };
 
 // The backend of the game in a web page: the picture in the canvas, input from its events,
