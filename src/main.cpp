@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,8 @@ constexpr int kExitJournalIncomplete = 3;
 constexpr bool kInPage = true;
 const char* const kPageDataDirectory = "/data";
 const char* const kPageContentDirectory = "/content";
+// A page records every session it plays, in its memory, for the page to offer as a download.
+const char* const kPageJournalFile = "/journal/session.journal";
 #else
 constexpr bool kInPage = false;
 #endif
@@ -124,7 +127,8 @@ fs::path makeReplayDirectory(ReplayDirectory& made, bool keep) {
 
 fs::path workingDirectory(const Options& o, ReplayDirectory& replayDirectory) {
 #ifdef __EMSCRIPTEN__
-    return kPageDataDirectory;
+    // A replay in the page keeps out of the files the browser stores for the player.
+    return o.replay ? makeReplayDirectory(replayDirectory, false) : fs::path(kPageDataDirectory);
 #endif
     if (o.dir) return *o.dir;
     if (o.replay) return makeReplayDirectory(replayDirectory, o.keepDir);
@@ -162,6 +166,26 @@ std::unique_ptr<Backend> makeHost(const Options& o, [[maybe_unused]] const fs::p
     // would claim a pause that is not there.
     return makeSdlBackend(
         WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, o.focusHold && !o.replay});
+#endif
+}
+
+// Where the session's journal goes: --record's file; in a page, unless it replays, always
+// the page's own.
+std::optional<fs::path> journalFileOf(const Options& o) {
+#ifdef __EMSCRIPTEN__
+    if (!o.replay) {
+        fs::create_directories(fs::path(kPageJournalFile).parent_path());
+        return fs::path(kPageJournalFile);
+    }
+#endif
+    return o.record;
+}
+
+// A page may take the journal before the session ends; the recorder marks how far it came.
+void offerJournal([[maybe_unused]] RecordingBackend* recorder) {
+#ifdef __EMSCRIPTEN__
+    setPageJournalMark(recorder ? std::function<void()>([recorder] { recorder->markNow(); })
+                                : std::function<void()>());
 #endif
 }
 
@@ -208,10 +232,10 @@ int run(const Options& o, const char* argv0) {
         replayer = r.get();
         journalLayer = std::move(r);
         battle = replay->battle;
-    } else if (o.record) {
-        journalFile.reset(std::fopen(o.record->c_str(), "wb"));
+    } else if (const auto record = journalFileOf(o)) {
+        journalFile.reset(std::fopen(record->c_str(), "wb"));
         if (!journalFile)
-            throw FatalError("--record: cannot write " + o.record->string() + ": " +
+            throw FatalError("--record: cannot write " + record->string() + ": " +
                              std::strerror(errno));
         Journal head;
         head.gameVersion = KORVALIDY_VERSION;
@@ -219,7 +243,7 @@ int run(const Options& o, const char* argv0) {
         head.files = readChangeableFiles(FileChannels(dir));
         auto r = std::make_unique<RecordingBackend>(
             *host,
-            RecordingBackend::Output{journalFile.get(), o.record->string(), dir,
+            RecordingBackend::Output{journalFile.get(), record->string(), dir,
                                      [](const std::string& m) { printError(m); }},
             head);
         recorder = r.get();
@@ -229,7 +253,8 @@ int run(const Options& o, const char* argv0) {
 
     auto services = std::make_unique<ScreenServices>(backend, dir);
     services->files().setContentDirectory(content);
-    watchFiles(services->files());
+    if (!replay) watchFiles(services->files());
+    offerJournal(recorder);
     if (replay) restoreChangeableFiles(services->files(), replay->files);
     auto game = std::make_unique<Game>(*services, StartOptions{battle});
     std::unique_ptr<ScriptInput> script;
@@ -265,6 +290,7 @@ int run(const Options& o, const char* argv0) {
         status = kExitFatal;
         fatal = utf8Message(std::string("internal error: ") + e.what());
     }
+    offerJournal(nullptr);
     if (recorder) recorder->finish(services->framebuffer());
     const int dumpStatus = writeLastDumps(o, *services);
     if (fatal) {

@@ -84,7 +84,8 @@ constexpr OptionRow kOptions[] = {
      "with --headless as fast as it goes; the game's files start as\n"
      "they were recorded, in --dir DIR or else a new temporary directory\n"
      "that is removed when the replay ends\n",
-     false, [](Options& o, const OptionValue& v) { o.replay = fs::path(v.take()); }},
+     // The page hands it the journal it fetched (?replay=URL) or the player picked.
+     true, [](Options& o, const OptionValue& v) { o.replay = fs::path(v.take()); }},
     {"--keep-dir", "", "--replay without --dir: keep the temporary directory and name it\n", false,
      [](Options& o, const OptionValue&) { o.keepDir = true; }},
     {"--help", "", "show this help and exit\n", true,

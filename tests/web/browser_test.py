@@ -475,8 +475,8 @@ def check_exit(page, reference):
 # play), each with what it needs after it; and one the native program refuses too.
 PAGE_REFUSED = [
     ["--headless"], ["--script", "s.txt"], ["--dir", "d"], ["--record", "r.txt"],
-    ["--replay", "r.txt"], ["--keep-dir"], ["--last-shot", "x.png"], ["--fullscreen"],
-    ["--scale", "2"], ["--no-focus-hold"],
+    ["--keep-dir"], ["--last-shot", "x.png"], ["--fullscreen"], ["--scale", "2"],
+    ["--no-focus-hold"],
 ]  # fmt: skip
 
 
