@@ -305,9 +305,8 @@
     onRuntimeInitialized: function () {
       state = 'running';
       document.getElementById('journal-save').disabled = replayWanted;
-      var note = replayName === null ? '' : 'Воспроизводится журнал «' + replayName +
-          '»: клавиши и мышь здесь не действуют. (Replaying a journal; keys and mouse do ' +
-          'nothing here.)';
+      var note = replayName === null ? '' : 'Повтор журнала «' + replayName +
+          '», клавиши не действуют (a replay: keys do nothing).';
       setStatus([note, storageNote].filter(Boolean).join(' '));
     },
     onAbort: function (what) {

@@ -18,6 +18,13 @@ Checks, each against what the native program shows and writes for the same keys:
               restart button of a scrolled page plays again from the page's top, keys reaching
               the game
   options     options a page has no use for, and unknown ones, end the run with status 2
+  native journals   journals the native program recorded (a campaign saved and loaded with its
+              first battle flown, a duel) replay in the page ?replay=URL to the native last
+              text rows and picture, the page's keys ignored, the player's files untouched
+  refusals    ?replay= of another site, of a missing or a damaged journal ends with its message
+  picked      a journal picked with the page's button replays as one fetched does
+  page journal  the page's own journal, taken at the title menu and downloaded at the end,
+              replays natively (--headless --replay) to the page's screen then
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.
@@ -33,6 +40,8 @@ import traceback
 import urllib.parse
 
 import devtools
+import journal_checks
+import journals
 import keys
 import layout
 import native_reference
@@ -178,6 +187,8 @@ LAYOUTS = [
     ("the end after the exit entry", open_exit, "", ENDED, [2, 2, SHRUNK, 1]),
     ("an option error", open_ended, "?arg=--last-shot&arg=korvalidy.png", ENDED, [2, 1, SHRUNK, 1]),
     ("the help, its box scrolling", open_ended, "?arg=--help", ENDED, [1, 1, SHRUNK, 1]),
+    ("a replay, its status line", open_running, "?replay=/journals/title-long.journal",
+     ["status"], [2, 2, SHRUNK, 1]),
 ]  # fmt: skip
 
 
@@ -509,6 +520,10 @@ CHECKS = [
     ("fullscreen", check_fullscreen),
     ("exit", check_exit),
     ("options", check_options),
+    ("native journals", journal_checks.check_native_journals),
+    ("refusals", journal_checks.check_replay_refusals),
+    ("picked", journal_checks.check_picked_journal),
+    ("page journal", journal_checks.check_page_journal),
 ]
 
 
@@ -532,9 +547,11 @@ def main():
         return SKIPPED
 
     reference = native_reference.NativeReference(args.program, args.game_dir)
+    reference.journals = journals.NativeJournals(args.program, args.game_dir)
     log = tempfile.NamedTemporaryFile(prefix="korvalidy-chromium-", suffix=".log", delete=False)
     log.close()
     server = page_server.PageServer(args.page_dir)
+    reference.journals.serve(server)
     browser = None
     failures = []
     try:
