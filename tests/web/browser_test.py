@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The WebAssembly build in a real browser: headless Chromium plays the built page.
 
-  browser_test.py --page-dir build-web --program build/korvalidy --game-dir build/game
+  browser_test.py --page-dir build-web --program build/korvalidy --game-dir build/game \
+      --journal-maker build/tests/hosts_journal_tests
 
 Checks, each against what the native program shows and writes for the same keys:
   title       the title menu's text rows, and the canvas equal to the game's picture
@@ -18,9 +19,10 @@ Checks, each against what the native program shows and writes for the same keys:
               restart button of a scrolled page plays again from the page's top, keys reaching
               the game
   options     options a page has no use for, and unknown ones, end the run with status 2
-  native journals   journals the native program recorded (a campaign saved and loaded with its
-              first battle flown, a duel) replay in the page ?replay=URL to the native last
-              text rows and picture, the page's keys ignored, the player's files untouched
+  native journals   journals the native program recorded (a campaign's first battle won, the
+              campaign saved and loaded; a duel) replay in the page as ?replay=URL to the
+              native last text rows and picture, the page's keys ignored, the player's files
+              untouched
   refusals    ?replay= of another site, of a missing or a damaged journal ends with its message
   picked      a journal picked with the page's button replays as one fetched does
   page journal  the page's own journal, taken at the title menu and downloaded at the end,
@@ -535,6 +537,8 @@ def main():
     parser.add_argument("--page-dir", required=True)
     parser.add_argument("--program", required=True, help="the native korvalidy")
     parser.add_argument("--game-dir", required=True, help="the native build's content")
+    parser.add_argument("--journal-maker", required=True,
+                        help="the native journal tests, which record a campaign's journal")
     parser.add_argument("--only", help="run only this check: " + ", ".join(n for n, _ in CHECKS))
     args = parser.parse_args()
     args.page_dir = os.path.abspath(os.environ.get("KORVALIDY_WEB_DIR") or args.page_dir)
@@ -547,7 +551,8 @@ def main():
         return SKIPPED
 
     reference = native_reference.NativeReference(args.program, args.game_dir)
-    reference.journals = journals.NativeJournals(args.program, args.game_dir)
+    reference.journals = journals.NativeJournals(args.program, args.game_dir,
+                                                 os.path.abspath(args.journal_maker))
     log = tempfile.NamedTemporaryFile(prefix="korvalidy-chromium-", suffix=".log", delete=False)
     log.close()
     server = page_server.PageServer(args.page_dir)

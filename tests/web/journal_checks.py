@@ -7,12 +7,17 @@ import tempfile
 import time
 import urllib.parse
 
+import journals
 import keys
 from journals import picture_difference, replay_native
 from page import text_difference
 
 # What the page's ended line says after a replay that reached its journal's end.
 PLAYED_TO_THE_END = "проигран до конца"
+
+
+def cp866(data):
+    return None if data is None else bytes(data).decode("cp866")
 
 
 def wait_ended(page, what, timeout=90):
@@ -37,11 +42,17 @@ def ended_line(page):
 def check_native_journals(page, reference):
     """Native journals replay in the page to the native last screen, the page's own input
     ignored, the player's files in the browser's storage untouched."""
-    for name in ("saved-and-loaded", "duel"):
+    # The player's settings, as the page plays with them (it writes them at its first start).
+    page.start()
+    page.wait_text(lambda t: "Н а с т р о й к и" in t, "the title menu", timeout=60)
+    own_setup = page.read_file("setup.ini")
+    if own_setup in (None, journals.UNPACED_SETUP):
+        raise AssertionError("the player's setup.ini should differ from the journals': %r"
+                             % own_setup)
+    for name in ("campaign", "duel"):
         played = reference.journals.played[name]
         what = "the native journal of %s, replayed in the page" % name
         page.start("?replay=/journals/%s.journal" % name)
-        own_setup = page.read_file("setup.ini")
         if page.browser.evaluate("korvalidy.replaying()") != name + ".journal":
             raise AssertionError("%s: korvalidy.replaying() is %r"
                                  % (what, page.browser.evaluate("korvalidy.replaying()")))
@@ -56,7 +67,8 @@ def check_native_journals(page, reference):
         stored = page.stored_file("setup.ini")
         if kept != own_setup or (stored is not None and bytes(stored) != own_setup):
             raise AssertionError("%s: the replay changed the player's setup.ini from %r to %r "
-                                 "(stored: %r)" % (what, own_setup, kept, stored))
+                                 "(stored: %r)" % (what, cp866(own_setup), cp866(kept),
+                                                   cp866(stored)))
 
 
 def check_replay_refusals(page, reference):
@@ -202,4 +214,5 @@ def check_page_journal(page, reference):
     for name in ("setup.ini", "topscore.rec"):
         if replayed.files[name] != page.read_file(name):
             raise AssertionError("after the native replay %s holds %r, in the page %r"
-                                 % (name, replayed.files[name], page.read_file(name)))
+                                 % (name, cp866(replayed.files[name]),
+                                    cp866(page.read_file(name))))

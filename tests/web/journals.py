@@ -18,40 +18,6 @@ import pictures
 # No frame pacing: the banner takes no time and a replay in the page lasts what was played.
 UNPACED_SETUP = "Максимальное кол-во звезд:  750\r\nЗадержка:  0\r\n".encode("cp866")
 
-# A campaign begun (the intro skipped with Space), saved in slot 3 at the HQ, loaded again
-# from the title menu, and its first battle flown and fired in until it is given up.
-_SAVED_AND_LOADED = """\
-wait 2.5
-key Enter
-wait 0.3
-key Space
-wait 0.5
-key 0
-wait 0.5
-key 3
-wait 0.5
-key Escape
-wait 0.5
-key Down
-key Enter
-wait 0.5
-key 3
-wait 0.5
-key 1
-wait 0.5
-key Enter
-wait 0.5
-down Right
-down Ctrl
-wait 1
-up Right
-key 1
-wait 0.5
-up Ctrl
-key Escape
-wait 1
-"""
-
 # The duel: the hulls and speed typed, the top ship flown and fired with the mouse.
 _DUEL = """\
 wait 2.5
@@ -82,8 +48,6 @@ _TITLE_SHORT = "wait 2.5\n"
 _TITLE_LONG = "wait 90\n"
 
 SESSIONS = {
-    "saved-and-loaded": ("a campaign saved in slot 3, loaded and its first battle flown",
-                         _SAVED_AND_LOADED),
     "duel": ("a duel, the top ship on the mouse", _DUEL),
     "title": ("the title menu for a moment", _TITLE_SHORT),
     "title-long": ("the title menu for a minute and a half", _TITLE_LONG),
@@ -155,14 +119,41 @@ def replay_native(program, game_dir, journal):
     return _run(program, game_dir, [], journal=journal)
 
 
-class NativeJournals:
-    """Each session of SESSIONS recorded by the native program."""
+def record_campaign(journal_maker):
+    """The campaign whose first battle the autopilot wins, saved and loaded again, recorded
+    in-process by the native journal tests (no script could fly that battle): `journal_maker`
+    is their program, which leaves the journal and its last screen where it is told to."""
+    scratch = tempfile.mkdtemp(prefix="korvalidy-web-campaign-")
+    try:
+        run = subprocess.run(
+            [journal_maker, "--gtest_filter=PlayedJournal.*"],
+            env=dict(os.environ, KORVALIDY_KEEP_JOURNALS=scratch),
+            stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
+        )  # fmt: skip
+        kept = os.path.join(scratch, "campaign.journal")
+        if run.returncode != 0 or not os.path.exists(kept):
+            raise RuntimeError("the campaign's journal was not recorded (status %d): %s"
+                               % (run.returncode, run.stdout.decode(errors="replace")[-2000:]))
 
-    def __init__(self, program, game_dir):
+        def read(name):
+            with open(os.path.join(scratch, name), "rb") as f:
+                return f.read()
+
+        return Played(0, "", read("campaign.journal"), read("campaign.txt").decode("utf-8"),
+                      pictures.read_png(os.path.join(scratch, "campaign.png")), {})
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+class NativeJournals:
+    """Each session of SESSIONS recorded by the native program, and the campaign."""
+
+    def __init__(self, program, game_dir, journal_maker):
         self.program = program
         self.game_dir = game_dir
         self.played = {name: record_native(program, game_dir, script)
                        for name, (_, script) in SESSIONS.items()}
+        self.played["campaign"] = record_campaign(journal_maker)
 
     def serve(self, server):
         """Puts every journal at /journals/NAME.journal beside the page."""
