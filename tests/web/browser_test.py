@@ -24,7 +24,8 @@ Checks, each against what the native program shows and writes for the same keys:
               native last text rows and picture, the page's keys ignored, the player's files
               untouched
   refusals    ?replay= of another site, of a missing or a damaged journal ends with its message
-  picked      a journal picked with the page's button replays as one fetched does
+  picked      a journal picked with the page's button, or dropped on the page, replays as one
+              fetched does
   page journal  the page's own journal, taken at the title menu and downloaded at the end,
               replays natively (--headless --replay) to the page's screen then
 

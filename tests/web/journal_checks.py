@@ -91,30 +91,46 @@ def check_replay_refusals(page, reference):
                                                                   status, line))
 
 
+def pick(page, path):
+    """The page's button's file input given the file, as a player's choice gives it."""
+    document = page.browser.call("DOM.getDocument")["root"]["nodeId"]
+    node = page.browser.call("DOM.querySelector",
+                             {"nodeId": document, "selector": "#journal-file"})["nodeId"]
+    page.browser.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
+
+
+def drop(page, path):
+    """The file dragged from elsewhere and dropped on the picture."""
+    data = {"items": [], "files": [path], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        page.browser.call("Input.dispatchDragEvent", {"type": kind, "x": 300, "y": 200,
+                                                      "data": data})
+
+
 def check_picked_journal(page, reference):
-    """A journal picked with the page's button replays as one fetched does."""
+    """A journal picked with the page's button, or dropped on the page, replays as one
+    fetched does."""
     played = reference.journals.played["title"]
     scratch = tempfile.mkdtemp(prefix="korvalidy-web-picked-")
     try:
-        path = os.path.join(scratch, "picked title.journal")
-        with open(path, "wb") as f:
-            f.write(played.journal)
-        page.start()
-        document = page.browser.call("DOM.getDocument")["root"]["nodeId"]
-        node = page.browser.call("DOM.querySelector",
-                                 {"nodeId": document, "selector": "#journal-file"})["nodeId"]
-        page.browser.forget_events()
-        page.browser.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
-        page.browser.wait_event("Page.loadEventFired", 60)
-        status = wait_ended(page, "the end of the picked journal's replay")
-        if status != 0 or PLAYED_TO_THE_END not in ended_line(page):
-            raise AssertionError("the picked journal ended with status %r: %s"
-                                 % (status, ended_line(page)))
-        named = page.browser.evaluate("korvalidy.replaying()")
-        if named != "picked title.journal":
-            raise AssertionError("the picked journal replays as %r" % named)
-        same_screen("the picked journal", page.text(), page.picture(), played.text,
-                    played.picture)
+        for how, give, name in [("picked", pick, "picked title.journal"),
+                                ("dropped", drop, "dropped.journal")]:
+            path = os.path.join(scratch, name)
+            with open(path, "wb") as f:
+                f.write(played.journal)
+            page.start()
+            page.browser.forget_events()
+            give(page, path)
+            page.browser.wait_event("Page.loadEventFired", 60)
+            what = "the %s journal" % how
+            status = wait_ended(page, "the end of %s's replay" % what)
+            if status != 0 or PLAYED_TO_THE_END not in ended_line(page):
+                raise AssertionError("%s ended with status %r: %s"
+                                     % (what, status, ended_line(page)))
+            named = page.browser.evaluate("korvalidy.replaying()")
+            if named != name:
+                raise AssertionError("%s replays as %r, not %r" % (what, named, name))
+            same_screen(what, page.text(), page.picture(), played.text, played.picture)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
