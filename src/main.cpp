@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ constexpr int kExitJournalIncomplete = 3;
 constexpr bool kInPage = true;
 const char* const kPageDataDirectory = "/data";
 const char* const kPageContentDirectory = "/content";
+// A page records every session it plays, in its memory, for the page to offer as a download.
+const char* const kPageJournalFile = "/journal/session.journal";
 #else
 constexpr bool kInPage = false;
 #endif
@@ -135,7 +138,8 @@ bool isPeer(const Options& o) {
 
 fs::path workingDirectory(const Options& o, ReplayDirectory& replayDirectory) {
 #ifdef __EMSCRIPTEN__
-    return kPageDataDirectory;
+    // A replay in the page keeps out of the files the browser stores for the player.
+    return o.replay ? makeReplayDirectory(replayDirectory, false) : fs::path(kPageDataDirectory);
 #endif
     if (o.dir) return *o.dir;
     if (o.replay || isPeer(o)) return makeReplayDirectory(replayDirectory, o.keepDir);
@@ -175,6 +179,26 @@ std::unique_ptr<Backend> makeHost(const Options& o, [[maybe_unused]] const fs::p
     const bool hold = o.focusHold && !o.replay && !o.host && !isPeer(o);
     return makeSdlBackend(
         WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold, o.padSpeed});
+#endif
+}
+
+// Where the session's journal goes: --record's file; in a page, unless it replays, always
+// the page's own.
+std::optional<fs::path> journalFileOf(const Options& o) {
+#ifdef __EMSCRIPTEN__
+    if (!o.replay) {
+        fs::create_directories(fs::path(kPageJournalFile).parent_path());
+        return fs::path(kPageJournalFile);
+    }
+#endif
+    return o.record;
+}
+
+// A page may take the journal before the session ends; the recorder marks how far it came.
+void offerJournal([[maybe_unused]] RecordingBackend* recorder) {
+#ifdef __EMSCRIPTEN__
+    setPageJournalMark(recorder ? std::function<void()>([recorder] { recorder->markNow(); })
+                                : std::function<void()>());
 #endif
 }
 
@@ -297,11 +321,11 @@ int run(const Options& o, const char* argv0) {
         replayer = r.get();
         journalLayer = std::move(r);
         battle = played->battle;
-    } else if (o.record || o.host) {
-        if (o.record) {
-            journalFile.reset(std::fopen(o.record->c_str(), "wb"));
+    } else if (const auto record = journalFileOf(o); record || o.host) {
+        if (record) {
+            journalFile.reset(std::fopen(record->c_str(), "wb"));
             if (!journalFile)
-                throw FatalError("--record: cannot write " + o.record->string() + ": " +
+                throw FatalError("--record: cannot write " + record->string() + ": " +
                                  std::strerror(errno));
         }
         Journal head;
@@ -309,7 +333,7 @@ int run(const Options& o, const char* argv0) {
         head.battle = o.battle;
         head.files = readChangeableFiles(FileChannels(dir));
         Backend& below = hostSession(online, o, content, *host);
-        RecordingBackend::Output out{journalFile.get(), o.record ? o.record->string() : "", dir,
+        RecordingBackend::Output out{journalFile.get(), record ? record->string() : "", dir,
                                      [](const std::string& m) { printError(m); }};
         if (online.host) out.stream = [&online](std::string_view t) { online.host->append(t); };
         auto r = std::make_unique<RecordingBackend>(below, std::move(out), head);
@@ -320,7 +344,8 @@ int run(const Options& o, const char* argv0) {
 
     auto services = std::make_unique<ScreenServices>(backend, dir);
     services->files().setContentDirectory(content);
-    watchFiles(services->files());
+    if (!played) watchFiles(services->files());
+    offerJournal(recorder);
     if (played) restoreChangeableFiles(services->files(), played->files);
     auto game = std::make_unique<Game>(*services, StartOptions{battle});
     std::unique_ptr<ScriptInput> script;
@@ -360,6 +385,7 @@ int run(const Options& o, const char* argv0) {
         status = kExitFatal;
         fatal = utf8Message(std::string("internal error: ") + e.what());
     }
+    offerJournal(nullptr);
     if (recorder) recorder->finish(services->framebuffer());
     if (online.host) online.host->end();
     const bool over = !fatal && sessionOver(online, replayer);

@@ -97,7 +97,8 @@ constexpr OptionRow kOptions[] = {
      "with --headless as fast as it goes; the game's files start as\n"
      "they were recorded, in --dir DIR or else a new temporary directory\n"
      "that is removed when the replay ends\n",
-     false, [](Options& o, const OptionValue& v) { o.replay = fs::path(v.take()); }},
+     // The page hands it the journal it fetched (?replay=URL) or the player picked.
+     true, [](Options& o, const OptionValue& v) { o.replay = fs::path(v.take()); }},
     {"--host", "[ADDR:]PORT",
      "host an online session on PORT (31866 is the usual one; 0: any\n"
      "free port, named on stderr) of every address, or of ADDR only:\n"

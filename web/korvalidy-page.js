@@ -1,7 +1,7 @@
 // The page around the game: the module's settings (arguments from the query string, the game's
 // files in the browser's storage), the canvas's scale beside the page's lines, fullscreen (the
-// button and Alt+Enter), the end of a run, and window.korvalidy for looking at the game from
-// outside.
+// button and Alt+Enter), the session's journal and replays, the end of a run, and
+// window.korvalidy for looking at the game from outside.
 (function () {
   'use strict';
 
@@ -16,6 +16,10 @@
   var exitStatus = null;
   var output = [];  // what the program printed: help, version, messages
   var storageNote = '';
+  var query = new URLSearchParams(location.search);
+  // The journal this page replays (its name), once it is there; null while the page plays.
+  var replayName = null;
+  var replayWanted = query.has('replay') || query.has('replay-file');
 
   // A reload would scroll back to where the page was; a restart starts at its top.
   if ('scrollRestoration' in history) history.scrollRestoration = 'manual';
@@ -107,7 +111,9 @@
     // Full screen shows the stage alone: the ended line and its button would stay hidden.
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
     var lines = [];
-    if (message && status === 2) {
+    if (replayWanted && status !== 2) {
+      lines = replayEndLines(status, message);
+    } else if (message && status === 2) {
       lines.push('Игра не запущена: неверные параметры (bad options):', message);
     } else if (message) {
       lines.push('Игра остановлена из-за ошибки (the game stopped on an error):', message);
@@ -125,21 +131,179 @@
     setStatus('');
   }
 
+  // How a replay ended, as a window's replay says it on its terminal.
+  function replayEndLines(status, message) {
+    var name = replayName === null ? '' : ' «' + replayName + '»';
+    if (status === 0 && !message) {
+      return ['Воспроизведение окончено: журнал' + name + ' проигран до конца. (The replay ' +
+          'has ended: the journal played to its end.)'];
+    }
+    if (status === 3 && !message) {
+      return ['Журнал' + name + ' оборван: он воспроизведён до места обрыва. (The journal was ' +
+          'cut short; it played up to the cut.)', output.join('\n')];
+    }
+    return ['Воспроизведение остановлено (the replay stopped):', message ||
+        'status ' + status];
+  }
+
+  // Goes on once the last change of the game's files is saved.
+  function whenSaved(go) {
+    var page = Module.korv;
+    if (page && page.saving) {
+      page.onSaved = go;
+      return;
+    }
+    go();
+  }
+
   // A reload starts the game afresh, once the last change of its files is saved, with the
   // top of the page in view (see the scroll restoration above).
   function restart() {
-    var page = Module.korv;
-    if (page && page.saving) {
-      page.onSaved = restart;
-      return;
+    whenSaved(function () { location.reload(); });
+  }
+
+  // --- The journal --------------------------------------------------------------------------
+
+  // The game writes the journal of every session it plays here (a replay writes none); the
+  // page offers it for download at any time, a journal cut short until the game has ended.
+  var JOURNAL_FILE = '/journal/session.journal';
+  var REPLAY_DIRECTORY = '/replay';
+  var startedAt = new Date();
+
+  function journalBytes() {
+    // A session still running marks the turn it has come to first.
+    if (state === 'running') Module._korv_web_journal_now();
+    try {
+      return Module.FS.readFile(JOURNAL_FILE);
+    } catch (e) {
+      return null;
     }
-    location.reload();
+  }
+
+  function twoDigits(n) {
+    return (n < 10 ? '0' : '') + n;
+  }
+
+  function saveJournal() {
+    var bytes = journalBytes();
+    if (!bytes) return;
+    var d = startedAt;
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    link.download = 'korvalidy-' + d.getFullYear() + '-' + twoDigits(d.getMonth() + 1) + '-' +
+        twoDigits(d.getDate()) + '-' + twoDigits(d.getHours()) + twoDigits(d.getMinutes()) +
+        '.journal';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    // The download has taken its copy by then.
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+  }
+
+  // A journal picked or dropped waits in the page's storage for the page that replays it: a
+  // page's game cannot start again without a reload, and the file itself does not survive one.
+  var PICKED = { database: 'korvalidy-replay', store: 'journals', key: 'picked' };
+
+  function pickedStore(mode, use) {
+    return new Promise(function (resolve, reject) {
+      var open = indexedDB.open(PICKED.database, 1);
+      open.onupgradeneeded = function () { open.result.createObjectStore(PICKED.store); };
+      open.onerror = function () { reject(open.error); };
+      open.onsuccess = function () {
+        var db = open.result;
+        var transaction = db.transaction(PICKED.store, mode);
+        var request = use(transaction.objectStore(PICKED.store));
+        transaction.oncomplete = function () {
+          db.close();
+          resolve(request.result);
+        };
+        transaction.onerror = transaction.onabort = function () {
+          db.close();
+          reject(transaction.error || request.error);
+        };
+      };
+    });
+  }
+
+  function replayFile(file) {
+    if (!file) return;
+    file.arrayBuffer().then(function (buffer) {
+      var journal = { name: file.name, bytes: new Uint8Array(buffer) };
+      return pickedStore('readwrite', function (store) {
+        return store.put(journal, PICKED.key);
+      });
+    }).then(function () {
+      whenSaved(function () {
+        location.href = location.pathname + '?replay-file=' + encodeURIComponent(file.name);
+      });
+    }, function (error) {
+      setStatus('Журнал не открыт (the journal could not be opened): ' + error);
+    });
+  }
+
+  function fetchJournal(address) {
+    var url;
+    try {
+      url = new URL(address, location.href);
+    } catch (e) {
+      return Promise.reject(new Error('?replay=' + address + ' is no address'));
+    }
+    // The page fetches only what its own site serves.
+    if (url.origin !== location.origin) {
+      return Promise.reject(new Error('?replay= takes a journal from the page\'s own site, ' +
+          location.origin + ', not from ' + url.origin));
+    }
+    var failed = function (why) {
+      throw new Error('replay: cannot fetch the journal ' + url.href + ': ' + why);
+    };
+    return fetch(url.href, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) failed(response.status + ' ' + response.statusText);
+      return response.arrayBuffer();
+    }, function (error) {
+      failed(error.message);
+    }).then(function (buffer) {
+      return { name: decodeURIComponent(url.pathname.split('/').pop()) || 'journal',
+        bytes: new Uint8Array(buffer) };
+    });
+  }
+
+  function pickedJournal(name) {
+    return pickedStore('readonly', function (store) {
+      return store.get(PICKED.key);
+    }).then(function (journal) {
+      if (!journal || journal.name !== name) {
+        throw new Error('replay: the journal ' + name + ' picked for this page is no longer ' +
+            'in its storage; pick it again');
+      }
+      return journal;
+    });
+  }
+
+  // Before the game starts: the journal to replay, fetched or taken from the storage, becomes
+  // a file of the game's and the program's --replay. Without one the game does not start.
+  function loadReplay() {
+    if (!replayWanted) return;
+    Module.addRunDependency('korvalidy-replay');
+    var address = query.get('replay');
+    var loaded = address !== null ? fetchJournal(address) : pickedJournal(query.get('replay-file'));
+    loaded.then(function (journal) {
+      var FS = Module.FS;
+      // Its name shows in the game's messages; the path keeps to plain characters.
+      var path = REPLAY_DIRECTORY + '/' + journal.name.replace(/[^A-Za-z0-9._-]/g, '_');
+      FS.mkdir(REPLAY_DIRECTORY);
+      FS.writeFile(path, journal.bytes);
+      Module.arguments.push('--replay', path);
+      replayName = journal.name;
+      Module.removeRunDependency('korvalidy-replay');
+    }).catch(function (error) {
+      showEnd(1, String(error.message || error));
+    });
   }
 
   var Module = window.Module = {
     canvas: canvas,
     arguments: new URLSearchParams(location.search).getAll('arg'),
-    preRun: [mountData],
+    preRun: [mountData, loadReplay],
     print: function (text) {
       output.push(text);
       console.log(text);
@@ -153,7 +317,10 @@
     },
     onRuntimeInitialized: function () {
       state = 'running';
-      setStatus(storageNote);
+      document.getElementById('journal-save').disabled = replayWanted;
+      var note = replayName === null ? '' : 'Повтор журнала «' + replayName +
+          '», клавиши не действуют (a replay: keys do nothing).';
+      setStatus([note, storageNote].filter(Boolean).join(' '));
     },
     onAbort: function (what) {
       showEnd(1, 'internal error: ' + what);
@@ -203,6 +370,10 @@
       var page = Module.korv;
       return page && page.firstPresentMs !== undefined ? page.firstPresentMs : null;
     },
+    // The journal of the page's session as recorded so far, null when there is none.
+    journal: function () { return state === 'loading' ? null : journalBytes(); },
+    // The name of the journal the page replays, null while it plays.
+    replaying: function () { return replayName; },
     // True when every change of the game's files has reached the browser's storage.
     saved: function () { return !(Module.korv && Module.korv.saving); },
     restart: restart
@@ -225,6 +396,33 @@
 
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.getElementById('restart').addEventListener('click', restart);
+  var journalSave = document.getElementById('journal-save');
+  var journalFile = document.getElementById('journal-file');
+  journalSave.disabled = true;  // until the game runs
+  journalSave.addEventListener('click', saveJournal);
+  document.getElementById('journal-replay').addEventListener('click', function () {
+    journalFile.click();
+  });
+  journalFile.addEventListener('change', function () { replayFile(journalFile.files[0]); });
+  // A file dropped anywhere on the page is a journal to replay.
+  var carriesFiles = function (event) {
+    return event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types,
+        'Files') >= 0;
+  };
+  document.addEventListener('dragover', function (event) {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', function (event) {
+    if (!event.relatedTarget) document.body.classList.remove('dropping');
+  });
+  document.addEventListener('drop', function (event) {
+    document.body.classList.remove('dropping');
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    replayFile(event.dataTransfer.files[0]);
+  });
   document.addEventListener('fullscreenchange', function () {
     fitCanvas();
     canvas.focus();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
+#include <thread>
 
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
@@ -41,6 +43,11 @@ class Backend {
     // After a fatal error (`message` in UTF-8) a window keeps the last screen on view until
     // the player presses a key or closes it; a headless run ends at once.
     virtual void showFatalError(HostView& /*view*/, std::string_view /*message*/) {}
+    // Lets `duration` of host time go by, as a replay that keeps the recorded pace does
+    // between its screens. A page cannot block: it hands the browser its turn instead.
+    virtual void sleepFor(std::chrono::nanoseconds duration) {
+        std::this_thread::sleep_for(duration);
+    }
 };
 
 }  // namespace korv

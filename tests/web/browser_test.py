@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The WebAssembly build in a real browser: headless Chromium plays the built page.
 
-  browser_test.py --page-dir build-web --program build/korvalidy --game-dir build/game
+  browser_test.py --page-dir build-web --program build/korvalidy --game-dir build/game \
+      --journal-maker build/tests/hosts_journal_tests
 
 Checks, each against what the native program shows and writes for the same keys:
   title       the title menu's text rows, and the canvas equal to the game's picture
@@ -21,6 +22,15 @@ Checks, each against what the native program shows and writes for the same keys:
   gamepad     a stub of the Gamepad API plugs a pad in, which the page names; its d-pad and A
               walk the title menu and the intro into a battle (the HQ's digit on the
               keyboard), where its held trigger fires until the pad is pulled out
+  native journals   journals the native program recorded (a campaign's first battle won, the
+              campaign saved and loaded; a duel) replay in the page as ?replay=URL to the
+              native last text rows and picture, the page's keys ignored, the player's files
+              untouched
+  refusals    ?replay= of another site, of a missing or a damaged journal ends with its message
+  picked      a journal picked with the page's button, or dropped on the page, replays as one
+              fetched does
+  page journal  the page's own journal, taken at the title menu and downloaded at the end,
+              replays natively (--headless --replay) to the page's screen then
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.
@@ -36,6 +46,8 @@ import traceback
 import urllib.parse
 
 import devtools
+import journal_checks
+import journals
 import keys
 import layout
 import native_reference
@@ -181,6 +193,8 @@ LAYOUTS = [
     ("the end after the exit entry", open_exit, "", ENDED, [2, 2, SHRUNK, 1]),
     ("an option error", open_ended, "?arg=--last-shot&arg=korvalidy.png", ENDED, [2, 1, SHRUNK, 1]),
     ("the help, its box scrolling", open_ended, "?arg=--help", ENDED, [1, 1, SHRUNK, 1]),
+    ("a replay, its status line", open_running, "?replay=/journals/title-long.journal",
+     ["status"], [2, 2, SHRUNK, 1]),
 ]  # fmt: skip
 
 
@@ -478,9 +492,8 @@ def check_exit(page, reference):
 # play), each with what it needs after it; and one the native program refuses too.
 PAGE_REFUSED = [
     ["--headless"], ["--script", "s.txt"], ["--dir", "d"], ["--record", "r.txt"],
-    ["--replay", "r.txt"], ["--keep-dir"], ["--last-shot", "x.png"], ["--fullscreen"],
-    ["--scale", "2"], ["--no-focus-hold"], ["--host", "31866"], ["--join", "127.0.0.1"],
-    ["--watch", "127.0.0.1"],
+    ["--keep-dir"], ["--last-shot", "x.png"], ["--fullscreen"], ["--scale", "2"],
+    ["--no-focus-hold"], ["--host", "31866"], ["--join", "127.0.0.1"], ["--watch", "127.0.0.1"],
 ]  # fmt: skip
 
 
@@ -598,6 +611,10 @@ CHECKS = [
     ("fullscreen", check_fullscreen),
     ("exit", check_exit),
     ("options", check_options),
+    ("native journals", journal_checks.check_native_journals),
+    ("refusals", journal_checks.check_replay_refusals),
+    ("picked", journal_checks.check_picked_journal),
+    ("page journal", journal_checks.check_page_journal),
 ]
 
 
@@ -609,6 +626,8 @@ def main():
     parser.add_argument("--page-dir", required=True)
     parser.add_argument("--program", required=True, help="the native korvalidy")
     parser.add_argument("--game-dir", required=True, help="the native build's content")
+    parser.add_argument("--journal-maker", required=True,
+                        help="the native journal tests, which record a campaign's journal")
     parser.add_argument("--only", help="run only this check: " + ", ".join(n for n, _ in CHECKS))
     args = parser.parse_args()
     args.page_dir = os.path.abspath(os.environ.get("KORVALIDY_WEB_DIR") or args.page_dir)
@@ -621,9 +640,12 @@ def main():
         return SKIPPED
 
     reference = native_reference.NativeReference(args.program, args.game_dir)
+    reference.journals = journals.NativeJournals(args.program, args.game_dir,
+                                                 os.path.abspath(args.journal_maker))
     log = tempfile.NamedTemporaryFile(prefix="korvalidy-chromium-", suffix=".log", delete=False)
     log.close()
     server = page_server.PageServer(args.page_dir)
+    reference.journals.serve(server)
     browser = None
     failures = []
     try:

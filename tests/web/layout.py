@@ -2,9 +2,10 @@
 
 import time
 
-# The page's parts a player has to see: the picture, the controls text and the buttons, the
-# ended line and the status line, each while it is shown.
-_PARTS = ["screen", "controls", "fullscreen", "ended-text", "restart", "status"]
+# The page's parts a player has to see: the picture, the controls text and the buttons (the
+# journal's two among them), the ended line and the status line, each while it is shown.
+_PARTS = ["screen", "controls", "fullscreen", "journal-save", "journal-replay", "ended-text",
+          "restart", "status"]
 
 _MEASURE = """(() => {
   const root = document.documentElement;
@@ -49,7 +50,7 @@ def problems(seen, viewport, scale, required):
     if seen["viewport"] != [width, height, ratio]:
         return ["the viewport is %s, not %s" % (seen["viewport"], list(viewport))]
     found = []
-    wanted = ["screen", "controls", "fullscreen"] + required
+    wanted = ["screen", "controls", "fullscreen", "journal-save", "journal-replay"] + required
     missing = [p for p in wanted if p not in seen["parts"]]
     if missing:
         return ["not shown: %s" % ", ".join(missing)]

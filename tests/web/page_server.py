@@ -1,4 +1,5 @@
-"""Serves the built page from a directory on 127.0.0.1, on a port the system picks.
+"""Serves the built page from a directory on 127.0.0.1, on a port the system picks, and
+beside it the files a test puts in `extra` (a path such as "/journals/a.journal" to bytes).
 
 A thread of the test's own process: it cannot outlive the test, and its port is known at
 once (http.server's command line does not say which port 0 became).
@@ -24,6 +25,16 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
+    def do_GET(self):
+        data = self.server.extra.get(self.path.split("?")[0])
+        if data is None:
+            return super().do_GET()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
     def log_message(self, format, *args):
         pass
 
@@ -33,6 +44,8 @@ class PageServer:
         handler = functools.partial(_Handler, directory=str(directory))
         self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self._server.daemon_threads = True
+        self._server.extra = {}
+        self.extra = self._server.extra
         self.port = self._server.server_address[1]
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
         self._thread.start()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hosts/journal/journal.h"
+#include "hosts/journal/journal_clock.h"
 #include "platform/backend.h"
 
 namespace korv {
@@ -39,6 +40,9 @@ class RecordingBackend : public Backend {
     ~RecordingBackend() override;
     // Whether every line reached the file.
     bool complete() const { return !failed_; }
+    // A journal taken in the middle of its session (a page offers it for download at any
+    // time) ends with this turn's `p` line, so that it replays as far as the session has come.
+    void markNow() { writePace(timerTick(inner_.secondsSinceMidnight())); }
 
     double secondsSinceMidnight() override;
     void turn(HostView& view, bool idle) override;

@@ -1,7 +1,6 @@
 #include "hosts/journal/replay_backend.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "hosts/journal/journal_check.h"
 #include "hosts/journal/journal_clock.h"
@@ -158,7 +157,7 @@ void ReplayBackend::keepPace() {
                          static_cast<double>(paceTicks_) / kTimerStepsPerSecond));
     for (auto now = Clock::now(); now < due; now = Clock::now()) {
         // Short sleeps between display turns keep the window answering.
-        std::this_thread::sleep_for(std::min<Clock::duration>(due - now, kDisplayInterval));
+        display_->sleepFor(std::min<Clock::duration>(due - now, kDisplayInterval));
         showScreen(true);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -97,6 +98,11 @@ class PageBackend final : public Backend {
         pageLockPointer(false);
         present(view.screen);
         error_ = message;
+    }
+    // A replay's wait for the recorded pace: the page draws and takes its events meanwhile.
+    void sleepFor(std::chrono::nanoseconds duration) override {
+        pageWait(std::chrono::duration<double, std::milli>(duration).count(), false);
+        lastYieldMs_ = pageNowMs();
     }
 
     // From the page's events.
@@ -312,6 +318,7 @@ void PageBackend::present(const Framebuffer& fb) {
 std::string textCopy;
 std::string lastText;
 std::vector<std::uint32_t> lastPicture(kScreenWidth* kScreenHeight, 0xFF000000u);
+std::function<void()> journalMark;
 
 }  // namespace
 
@@ -321,6 +328,10 @@ std::unique_ptr<Backend> makePageBackend(const PageOptions& options) {
 
 void savePageFiles() {
     pageSaveFiles();
+}
+
+void setPageJournalMark(std::function<void()> mark) {
+    journalMark = std::move(mark);
 }
 
 void endPageRun(int status, std::string_view message) {
@@ -366,6 +377,10 @@ EMSCRIPTEN_KEEPALIVE const void* korv_web_picture() {
 EMSCRIPTEN_KEEPALIVE const char* korv_web_text() {
     korv::textCopy = korv::active ? korv::active->text() : korv::lastText;
     return korv::textCopy.c_str();
+}
+// Before the page reads the journal of a session still running.
+EMSCRIPTEN_KEEPALIVE void korv_web_journal_now() {
+    if (korv::journalMark) korv::journalMark();
 }
 EMSCRIPTEN_KEEPALIVE double korv_web_turns() {
     return static_cast<double>(korv::turnCount);

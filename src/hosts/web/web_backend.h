@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -21,6 +22,10 @@ std::unique_ptr<Backend> makePageBackend(const PageOptions& options);
 
 // The files layer's change listener: saves the page's copy of the game's files to its storage.
 void savePageFiles();
+
+// What the page calls before it takes the session's journal in the middle of the session:
+// the recorder marks the turn it has come to. Empty when nothing records.
+void setPageJournalMark(std::function<void()> mark);
 
 // Tells the page that the game ended with `status`: the last screen stays, with `message`
 // (UTF-8, the error when there is one) and a way to start again.
