@@ -237,7 +237,8 @@ Backend& hostSession([[maybe_unused]] Online& online, [[maybe_unused]] const Opt
 #ifndef __EMSCRIPTEN__
     if (!o.host) return window;
     online.host = std::make_unique<SessionHost>(
-        *o.host, SessionHost::Identity{KORVALIDY_VERSION, contentHash(content)}, sayOnline);
+        *o.host, SessionHost::Identity{KORVALIDY_VERSION, contentHash(content)}, sayOnline,
+        SessionHost::WebListen{o.webPort, o.webOrigins});
     online.layer = std::make_unique<HostBackend>(window, *online.host);
     return *online.layer;
 #else
