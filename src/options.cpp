@@ -135,9 +135,10 @@ constexpr OptionRow kOptions[] = {
      false, [](Options& o, const OptionValue& v) { o.webOrigins = originList(v); }},
     {"--join", "HOST[:PORT]",
      "join the session hosted at HOST (default port 31866) as its\n"
-     "player: your mouse flies the top ship, the host's keys the bottom\n",
-     false, [](Options& o, const OptionValue& v) { o.join = netAddress(v, false); }},
-    {"--watch", "HOST[:PORT]", "watch the session hosted at HOST (default port 31866)\n", false,
+     "player: your mouse flies the top ship, the host's keys the bottom\n"
+     "(a page: the host's --web-port, default 31867)\n",
+     true, [](Options& o, const OptionValue& v) { o.join = netAddress(v, false); }},
+    {"--watch", "HOST[:PORT]", "watch the session hosted at HOST (default port 31866)\n", true,
      [](Options& o, const OptionValue& v) { o.watch = netAddress(v, false); }},
     {"--keep-dir", "",
      "--replay, --join or --watch without --dir: keep the temporary\n"

@@ -12,6 +12,8 @@
   var statusLine = document.getElementById('status');
   var endedBox = document.getElementById('ended');
   var endedText = document.getElementById('ended-text');
+  var sessionForm = document.getElementById('session');
+  var sessionStatus = document.getElementById('session-status');
   var state = 'loading';
   var exitStatus = null;
   var output = [];  // what the program printed: help, version, messages
@@ -87,6 +89,27 @@
     fitCanvas();
   }
 
+  // A page joins or watches a session through the host's WebSocket port (--web-port), the
+  // usual one when the address names none.
+  var USUAL_WEB_PORT = 31867;
+  function withPort(address) {
+    return /:[0-9]+$/.test(address) ? address : address + ':' + USUAL_WEB_PORT;
+  }
+  function programArguments() {
+    var query = new URLSearchParams(location.search);
+    var args = query.getAll('arg');
+    ['join', 'watch'].forEach(function (role) {
+      var address = query.get(role);
+      if (address) args.push('--' + role, withPort(address.trim()));
+    });
+    return args;
+  }
+  function showSession(text) {
+    sessionStatus.textContent = text;
+    sessionStatus.hidden = !text;
+    fitCanvas();
+  }
+
   function showEnd(status, message) {
     state = 'ended';
     exitStatus = status;
@@ -94,7 +117,10 @@
     // Full screen shows the stage alone: the ended line and its button would stay hidden.
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
     var lines = [];
-    if (message && status === 2) {
+    if (message && status === 0) {
+      // A peer's session ended as it should: the host ended it.
+      lines.push('Игра окончена: ' + message);
+    } else if (message && status === 2) {
       lines.push('Игра не запущена: неверные параметры (bad options):', message);
     } else if (message) {
       lines.push('Игра остановлена из-за ошибки (the game stopped on an error):', message);
@@ -125,7 +151,7 @@
 
   var Module = window.Module = {
     canvas: canvas,
-    arguments: new URLSearchParams(location.search).getAll('arg'),
+    arguments: programArguments(),
     preRun: [mountData],
     print: function (text) {
       output.push(text);
@@ -147,6 +173,8 @@
     },
     // Called by the game's backend when the game ends (the exit entry, an error, bad options).
     korvalidyEnded: showEnd,
+    // Called by a page peer's backend: its role, round trip and who is in.
+    korvalidySession: showSession,
     // Called by the game's backend at Alt+Enter, inside the key's event.
     korvalidyToggleFullscreen: toggleFullscreen
   };
@@ -158,6 +186,9 @@
   window.korvalidy = {
     state: function () { return state; },
     exitStatus: function () { return exitStatus; },
+    // The online session's line (a page peer's role and round trip), and the end line.
+    session: function () { return sessionStatus.hidden ? '' : sessionStatus.textContent; },
+    endLine: function () { return endedBox.hidden ? '' : endedText.textContent; },
     text: function () {
       return state === 'loading' ? '' : Module.UTF8ToString(Module._korv_web_text());
     },
@@ -207,6 +238,19 @@
     }
     canvas.focus();
   }
+
+  // The form starts the page afresh as a peer of the session it names.
+  sessionForm.addEventListener('submit', function (event) {
+    event.preventDefault();
+    var address = document.getElementById('session-host').value.trim();
+    var role = event.submitter && event.submitter.value === 'watch' ? 'watch' : 'join';
+    if (address) location.search = '?' + role + '=' + encodeURIComponent(address);
+  });
+  (function () {
+    var query = new URLSearchParams(location.search);
+    var address = query.get('join') || query.get('watch');
+    if (address) document.getElementById('session-host').value = address;
+  })();
 
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.getElementById('restart').addEventListener('click', restart);

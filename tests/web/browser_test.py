@@ -18,6 +18,8 @@ Checks, each against what the native program shows and writes for the same keys:
               restart button of a scrolled page plays again from the page's top, keys reaching
               the game
   options     options a page has no use for, and unknown ones, end the run with status 2
+  peer-duel,  the page as a peer of a native host on 127.0.0.1 (see page_peers.py): it wins a
+  peer-watch  duel as the player, is refused the taken seat, and watches to the host's end
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.
@@ -36,6 +38,7 @@ import devtools
 import keys
 import layout
 import native_reference
+import page_peers
 import page_server
 import pictures
 from page import KEY_RECORDER, Page, text_difference
@@ -476,8 +479,8 @@ def check_exit(page, reference):
 PAGE_REFUSED = [
     ["--headless"], ["--script", "s.txt"], ["--dir", "d"], ["--record", "r.txt"],
     ["--replay", "r.txt"], ["--keep-dir"], ["--last-shot", "x.png"], ["--fullscreen"],
-    ["--scale", "2"], ["--no-focus-hold"], ["--host", "31866"], ["--join", "127.0.0.1"],
-    ["--watch", "127.0.0.1"],
+    ["--scale", "2"], ["--no-focus-hold"], ["--host", "31866"], ["--web-port", "31867"],
+    ["--web-origins", "http://127.0.0.1:8000"],
 ]  # fmt: skip
 
 
@@ -510,6 +513,8 @@ CHECKS = [
     ("fullscreen", check_fullscreen),
     ("exit", check_exit),
     ("options", check_options),
+    ("peer-duel", page_peers.check_duel),
+    ("peer-watch", page_peers.check_watch),
 ]
 
 
@@ -533,6 +538,7 @@ def main():
         return SKIPPED
 
     reference = native_reference.NativeReference(args.program, args.game_dir)
+    reference.program, reference.game_dir = args.program, args.game_dir  # for the page peers
     log = tempfile.NamedTemporaryFile(prefix="korvalidy-chromium-", suffix=".log", delete=False)
     log.close()
     server = page_server.PageServer(args.page_dir)
