@@ -136,7 +136,7 @@ constexpr OptionRow kOptions[] = {
     {"--join", "HOST[:PORT]",
      "join the session hosted at HOST (default port 31866) as its\n"
      "player: your mouse flies the top ship, the host's keys the bottom\n"
-     "(a page: the host's --web-port, default 31867)\n",
+     "(a page joins at the host's --web-port)\n",
      true, [](Options& o, const OptionValue& v) { o.join = netAddress(v, false); }},
     {"--watch", "HOST[:PORT]", "watch the session hosted at HOST (default port 31866)\n", true,
      [](Options& o, const OptionValue& v) { o.watch = netAddress(v, false); }},

@@ -135,6 +135,10 @@
     endedText.textContent = lines.join('\n');
     endedBox.classList.toggle('error', status !== 0);
     endedBox.hidden = false;
+    // The ended line takes the room: starting again (the button) shows the form once more.
+    // A session's line would show what no longer is.
+    document.getElementById('online').hidden = true;
+    sessionStatus.hidden = true;
     setStatus('');
   }
 
