@@ -115,8 +115,12 @@ std::string numericAddress(const NetAddress& address) {
 class WebSocketTransport final : public Transport {
   public:
     WebSocketTransport(const NetAddress& address, std::vector<std::string> origins,
-                       std::size_t longestMessage, std::function<void(const std::string&)> say)
-        : origins_(std::move(origins)), longest_(longestMessage), say_(std::move(say)) {
+                       std::size_t longestMessage, int peers,
+                       std::function<void(const std::string&)> say)
+        : origins_(std::move(origins)),
+          longest_(longestMessage),
+          most_(peers),
+          say_(std::move(say)) {
         // Its own lines would go to stderr beside the game's; its errors are ours to say.
         lws_set_log_level(0, nullptr);
         protocols_[0] = {"korvalidy",
@@ -181,6 +185,7 @@ class WebSocketTransport final : public Transport {
             case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
                 return self->admit(wsi) ? 0 : 1;
             case LWS_CALLBACK_ESTABLISHED:
+                ++self->links_;
                 data->link = new WebSocketLink(wsi, nameOf(wsi));
                 if (self->events_) self->events_->connected(*data->link);
                 return 0;
@@ -198,6 +203,7 @@ class WebSocketTransport final : public Transport {
                     if (self->events_) self->events_->disconnected(*data->link);
                     delete data->link;
                     data->link = nullptr;
+                    --self->links_;
                 }
                 return 0;
             default:
@@ -211,6 +217,11 @@ class WebSocketTransport final : public Transport {
         if (path != "/") {
             say_("refused " + nameOf(wsi) + ": a WebSocket for the path '" + path +
                  "' (the game's is /)");
+            return false;
+        }
+        if (links_ >= most_) {
+            say_("refused " + nameOf(wsi) + ": more connections than the session takes (at most " +
+                 std::to_string(most_) + ")");
             return false;
         }
         if (origins_.empty()) return true;
@@ -243,6 +254,8 @@ class WebSocketTransport final : public Transport {
 
     std::vector<std::string> origins_;
     std::size_t longest_;
+    int most_;
+    int links_ = 0;  // established connections
     std::function<void(const std::string&)> say_;
     lws_protocols protocols_[2]{};
     lws_retry_bo_t retry_{};
@@ -256,9 +269,10 @@ class WebSocketTransport final : public Transport {
 
 std::unique_ptr<Transport> listenWebSocket(const NetAddress& address,
                                            const std::vector<std::string>& origins,
-                                           std::size_t longestMessage,
+                                           std::size_t longestMessage, int peers,
                                            std::function<void(const std::string&)> say) {
-    return std::make_unique<WebSocketTransport>(address, origins, longestMessage, std::move(say));
+    return std::make_unique<WebSocketTransport>(address, origins, longestMessage, peers,
+                                                std::move(say));
 }
 
 }  // namespace korv

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -26,6 +27,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kGoodOrigin = "http://good.example:8000";
+// The connections a host takes at once: its peers and one more, which hears why it is not let
+// in.
+constexpr int kHostSlots = 17;
 
 std::string programVersion(const GameDir& dir) {
     const GameRun run = dir.runProgram({"--version"});
@@ -150,6 +154,16 @@ TEST(WebSocketInput, BadInputClosesTheConnectionAndTheHostGoesOn) {
         EXPECT_TRUE(ws.closedWithin(3s));
     }
     {
+        SCOPED_TRACE("more connections than the session takes");
+        std::vector<std::unique_ptr<RawWebSocket>> many;
+        for (int i = 0; i <= kHostSlots; ++i) {
+            many.push_back(std::make_unique<RawWebSocket>(host.webPort()));
+            const bool upgraded =
+                many.back()->handshake("/", kGoodOrigin).find(" 101 ") != std::string::npos;
+            EXPECT_EQ(upgraded, i < kHostSlots) << i;
+        }
+    }
+    {
         SCOPED_TRACE("plain HTTP: no files");
         RawWebSocket http(host.webPort());
         http.sendRaw("GET /td.dat HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
@@ -185,6 +199,10 @@ TEST(WebSocketInput, BadInputClosesTheConnectionAndTheHostGoesOn) {
         << err;
     EXPECT_TRUE(std::regex_search(
         err, std::regex("dropped 127\\.0\\.0\\.1:[0-9]+: more than 1000 messages in a second")))
+        << err;
+    EXPECT_TRUE(std::regex_search(
+        err, std::regex("refused 127\\.0\\.0\\.1:[0-9]+: more connections than the session takes "
+                        "\\(at most 17\\)")))
         << err;
     EXPECT_TRUE(std::regex_search(err, std::regex("a watcher joined from 127\\.0\\.0\\.1:[0-9]+")))
         << err;
