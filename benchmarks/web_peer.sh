@@ -87,11 +87,16 @@ def native_watcher(host, window):
         args += ["--scale", "2"]
     else:
         args.insert(1, "--headless")
-    watcher = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # In the host's directory, whose content is the host's.
+    watcher = subprocess.Popen(args, env=env, cwd=host.dir, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
         time.sleep(SETTLE + 2)
-        return process_cpu(watcher.pid, seconds)
+        used = process_cpu(watcher.pid, seconds)
+        if watcher.poll() is not None:
+            raise SystemExit("the native watcher ended early: " +
+                             watcher.stderr.read().decode(errors="replace"))
+        return used
     finally:
         watcher.kill()
         watcher.wait()
