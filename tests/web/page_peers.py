@@ -35,17 +35,15 @@ wait 25
 quit
 """
 
-# Something to watch: the records screen, then the title menu again.
+# Something to watch: the records screen. Long enough for two starts of the page (refused,
+# then watching) on a slow machine.
 WATCH_HOST = """\
 wait 12
 key Down 3
 key Enter
-wait 14
+wait 24
 quit
 """
-
-# A native player that holds the seat while the page asks for it.
-SEAT_HOLDER = "wait 40\n"
 
 
 class NativeHost:
