@@ -9,7 +9,7 @@ set -euo pipefail
 # Everything the build, the game and the tests need on a fresh Debian 12 machine.
 PACKAGES=(
     cmake g++ make pkg-config
-    libsdl2-dev libpng-dev libenet-dev
+    libsdl2-dev libpng-dev libenet-dev libwebsockets-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     desktop-file-utils appstream man-db dpkg-dev file lintian
     xvfb xdotool openbox

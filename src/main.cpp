@@ -25,9 +25,7 @@
 #include "hosts/journal/recording_backend.h"
 #include "hosts/journal/replay_backend.h"
 #include "hosts/net/content_hash.h"
-#include "hosts/net/host_backend.h"
 #include "hosts/net/peer_backend.h"
-#include "hosts/net/session_host.h"
 #include "hosts/net/session_peer.h"
 #include "hosts/shared/data_directory.h"
 #include "hosts/shared/png_writer.h"
@@ -41,8 +39,12 @@
 #include "screens.h"
 #include "state/game.h"
 #ifdef __EMSCRIPTEN__
+#include "hosts/web/page_socket.h"
 #include "hosts/web/web_backend.h"
 #else
+#include "hosts/net/enet_host_link.h"
+#include "hosts/net/host_backend.h"
+#include "hosts/net/session_host.h"
 #include "hosts/sdl/sdl_backend.h"
 #endif
 
@@ -217,19 +219,10 @@ void reportEnd([[maybe_unused]] int status, [[maybe_unused]] std::string_view me
 }
 
 #ifdef __EMSCRIPTEN__
-// A page has no network session (yet): these stand in for the native ones.
+// A page hosts no session (it has no socket to listen on): this stands in for the native one.
 struct SessionHost {
     void append(std::string_view) {}
     void end() {}
-};
-struct SessionPeer : JournalFeed {
-    const Journal& journal() const { return none; }
-    bool hostEnded() const { return false; }
-    void leave() {}
-    bool poll(std::chrono::milliseconds) override { return false; }
-    bool catchingUp(std::size_t) const override { return false; }
-    std::string departure(std::int64_t, const char*) const override { return {}; }
-    Journal none;
 };
 #endif
 
@@ -245,15 +238,19 @@ void sayOnline(const std::string& line) {
     printError(line);
 }
 
-void joinSession([[maybe_unused]] Online& online, [[maybe_unused]] const Options& o,
-                 [[maybe_unused]] const fs::path& content) {
-#ifndef __EMSCRIPTEN__
+// A window joins over ENet, a page over a WebSocket to the host's web port.
+void joinSession(Online& online, const Options& o, const fs::path& content) {
     if (!isPeer(o)) return;
     const NetRole role = o.join ? NetRole::Player : NetRole::Watcher;
-    online.peer = std::make_unique<SessionPeer>(
-        o.join ? *o.join : *o.watch, role,
-        SessionPeer::Identity{KORVALIDY_VERSION, contentHash(content)}, sayOnline);
+    const NetAddress& address = o.join ? *o.join : *o.watch;
+#ifdef __EMSCRIPTEN__
+    auto link = connectPageSocket(address);
+#else
+    auto link = connectEnet(address, o.join ? "--join" : "--watch");
 #endif
+    online.peer = std::make_unique<SessionPeer>(
+        address, role, SessionPeer::Identity{KORVALIDY_VERSION, contentHash(content)}, sayOnline,
+        std::move(link));
 }
 
 // The host's session sits between the recorder (which streams the journal to it) and the window.
@@ -262,7 +259,8 @@ Backend& hostSession([[maybe_unused]] Online& online, [[maybe_unused]] const Opt
 #ifndef __EMSCRIPTEN__
     if (!o.host) return window;
     online.host = std::make_unique<SessionHost>(
-        *o.host, SessionHost::Identity{KORVALIDY_VERSION, contentHash(content)}, sayOnline);
+        *o.host, SessionHost::Identity{KORVALIDY_VERSION, contentHash(content)}, sayOnline,
+        SessionHost::WebListen{o.webPort, o.webOrigins});
     online.layer = std::make_unique<HostBackend>(window, *online.host);
     return *online.layer;
 #else
@@ -270,14 +268,10 @@ Backend& hostSession([[maybe_unused]] Online& online, [[maybe_unused]] const Opt
 #endif
 }
 
-Backend* peerDisplay([[maybe_unused]] Online& online, Backend* window) {
-#ifndef __EMSCRIPTEN__
+Backend* peerDisplay(Online& online, Backend* window) {
     if (!online.peer || !window) return window;
     online.layer = std::make_unique<PeerBackend>(*window, *online.peer);
     return online.layer.get();
-#else
-    return window;
-#endif
 }
 
 // How a peer's run ended: the host's session was over (the journal's end reached, or the host
@@ -401,7 +395,8 @@ int run(const Options& o, const char* argv0) {
     status = status != 0 ? status : dumpStatus;
     if (status == 0 && ((recorder && !recorder->complete()) || (replay && replay->cut)))
         status = kExitJournalIncomplete;
-    reportEnd(status, fatal.value_or(""));
+    // A peer's page says how the session ended: the host ended it, or the error.
+    reportEnd(status, over ? std::string("the host ended the session") : fatal.value_or(""));
     return status;
 }
 

@@ -45,6 +45,27 @@ NetAddress netAddress(const OptionValue& v, bool listening) {
     return *address;
 }
 
+// "http://a:1,https://b": each as a browser sends it, without a path.
+std::vector<std::string> originList(const OptionValue& v) {
+    std::vector<std::string> origins;
+    const std::string_view list = v.take();
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        std::string origin(list.substr(at, comma - at));
+        while (!origin.empty() && origin.back() == '/') origin.pop_back();
+        const std::size_t scheme = origin.find("://");
+        if (scheme == std::string::npos || scheme == 0 || scheme + 3 == origin.size() ||
+            origin.find('/', scheme + 3) != std::string::npos)
+            throw BadOptions{
+                "--web-origins wants origins such as http://example.org:8000, "
+                "comma-separated, not '" +
+                std::string(list.substr(at, comma - at)) + "'"};
+        origins.push_back(std::move(origin));
+        at = comma + 1;
+    }
+    return origins;
+}
+
 // In the order --help lists them.
 constexpr OptionRow kOptions[] = {
     {"--dir", "DIR",
@@ -105,11 +126,24 @@ constexpr OptionRow kOptions[] = {
      "the game runs here as usual, and a player who joins flies the\n"
      "duel's top ship with their mouse\n",
      false, [](Options& o, const OptionValue& v) { o.host = netAddress(v, true); }},
+    {"--web-port", "PORT",
+     "--host: also take page peers (the game's page in a browser) over\n"
+     "a WebSocket on PORT of the same address (31867 is the usual one;\n"
+     "0: any free port, named on stderr); off unless given\n",
+     false,
+     [](Options& o, const OptionValue& v) {
+         o.webPort = static_cast<std::uint16_t>(wholeNumber(v, 0, 65535));
+     }},
+    {"--web-origins", "LIST",
+     "--web-port: let in only pages from these origins, comma-separated\n"
+     "(such as http://example.org:8000); by default a page from any\n",
+     false, [](Options& o, const OptionValue& v) { o.webOrigins = originList(v); }},
     {"--join", "HOST[:PORT]",
      "join the session hosted at HOST (default port 31866) as its\n"
-     "player: your mouse flies the top ship, the host's keys the bottom\n",
-     false, [](Options& o, const OptionValue& v) { o.join = netAddress(v, false); }},
-    {"--watch", "HOST[:PORT]", "watch the session hosted at HOST (default port 31866)\n", false,
+     "player: your mouse flies the top ship, the host's keys the bottom\n"
+     "(a page joins at the host's --web-port)\n",
+     true, [](Options& o, const OptionValue& v) { o.join = netAddress(v, false); }},
+    {"--watch", "HOST[:PORT]", "watch the session hosted at HOST (default port 31866)\n", true,
      [](Options& o, const OptionValue& v) { o.watch = netAddress(v, false); }},
     {"--keep-dir", "",
      "--replay, --join or --watch without --dir: keep the temporary\n"
@@ -187,6 +221,10 @@ void checkCombinations(const Options& o) {
     const bool peer = o.join || o.watch;
     if ((o.host ? 1 : 0) + (o.join ? 1 : 0) + (o.watch ? 1 : 0) + (o.replay ? 1 : 0) > 1)
         throw BadOptions{"--host, --join, --watch and --replay go one at a time"};
+    if ((o.webPort || !o.webOrigins.empty()) && !o.host)
+        throw BadOptions{"--web-port and --web-origins belong to a session's --host"};
+    if (!o.webOrigins.empty() && !o.webPort)
+        throw BadOptions{"--web-origins names the pages let in at --web-port; add it"};
     if (peer && (o.record || o.battle || o.clock || o.dir))
         throw BadOptions{
             "--join and --watch take the session from the host; they do not go with --record, "

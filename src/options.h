@@ -4,11 +4,13 @@
 
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/net/net_address.h"
 
@@ -30,9 +32,11 @@ struct Options {
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
     bool keepDir = false;
-    std::optional<NetAddress> host;   // --host: where to listen
-    std::optional<NetAddress> join;   // --join: the session to fly the top ship in
-    std::optional<NetAddress> watch;  // --watch: the session to watch
+    std::optional<NetAddress> host;        // --host: where to listen
+    std::optional<std::uint16_t> webPort;  // --web-port: page peers' WebSocket port
+    std::vector<std::string> webOrigins;   // --web-origins: the pages let in (none: any)
+    std::optional<NetAddress> join;        // --join: the session to fly the top ship in
+    std::optional<NetAddress> watch;       // --watch: the session to watch
 };
 
 struct BadOptions {

@@ -18,7 +18,8 @@ set(may_include_hosts/shared platform hosts/shared)
 set(may_include_hosts/journal platform hosts/journal)
 set(may_include_hosts/headless platform hosts/shared hosts/headless)
 set(may_include_hosts/sdl platform hosts/shared hosts/sdl)
-set(may_include_hosts/web platform hosts/shared hosts/web)
+# The page is a peer of online sessions too: its link to the host is one of hosts/net's.
+set(may_include_hosts/web platform hosts/shared hosts/net hosts/web)
 # An online session: a recording streamed to its peers, a replay fed by the host.
 set(may_include_hosts/net platform hosts/journal hosts/net)
 # main.cpp joins a host to the game: with its option table (options.*), the one place that

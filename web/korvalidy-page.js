@@ -12,6 +12,8 @@
   var statusLine = document.getElementById('status');
   var endedBox = document.getElementById('ended');
   var endedText = document.getElementById('ended-text');
+  var sessionForm = document.getElementById('session');
+  var sessionStatus = document.getElementById('session-status');
   var state = 'loading';
   var exitStatus = null;
   var output = [];  // what the program printed: help, version, messages
@@ -103,6 +105,26 @@
       if (state === 'running') setStatus(storageNote);
     }, NOTE_MS);
   }
+  // A page joins or watches a session through the host's WebSocket port (--web-port), the
+  // usual one when the address names none.
+  var USUAL_WEB_PORT = 31867;
+  function withPort(address) {
+    return /:[0-9]+$/.test(address) ? address : address + ':' + USUAL_WEB_PORT;
+  }
+  function programArguments() {
+    var query = new URLSearchParams(location.search);
+    var args = query.getAll('arg');
+    ['join', 'watch'].forEach(function (role) {
+      var address = query.get(role);
+      if (address) args.push('--' + role, withPort(address.trim()));
+    });
+    return args;
+  }
+  function showSession(text) {
+    sessionStatus.textContent = text;
+    sessionStatus.hidden = !text;
+    fitCanvas();
+  }
 
   function showEnd(status, message) {
     state = 'ended';
@@ -113,6 +135,9 @@
     var lines = [];
     if (replayWanted && status !== 2) {
       lines = replayEndLines(status, message);
+    } else if (message && status === 0) {
+      // A peer's session ended as it should: the host ended it.
+      lines.push('Игра окончена: ' + message);
     } else if (message && status === 2) {
       lines.push('Игра не запущена: неверные параметры (bad options):', message);
     } else if (message) {
@@ -128,6 +153,10 @@
     endedText.textContent = lines.join('\n');
     endedBox.classList.toggle('error', status !== 0);
     endedBox.hidden = false;
+    // The ended line takes the room: starting again (the button) shows the form once more.
+    // A session's line would show what no longer is.
+    document.getElementById('online').hidden = true;
+    sessionStatus.hidden = true;
     setStatus('');
   }
 
@@ -302,7 +331,7 @@
 
   var Module = window.Module = {
     canvas: canvas,
-    arguments: new URLSearchParams(location.search).getAll('arg'),
+    arguments: programArguments(),
     preRun: [mountData, loadReplay],
     print: function (text) {
       output.push(text);
@@ -327,6 +356,8 @@
     },
     // Called by the game's backend when the game ends (the exit entry, an error, bad options).
     korvalidyEnded: showEnd,
+    // Called by a page peer's backend: its role, round trip and who is in.
+    korvalidySession: showSession,
     // Called by the game's backend at Alt+Enter, inside the key's event.
     korvalidyToggleFullscreen: toggleFullscreen,
     // Called by the game's backend when a gamepad comes or goes.
@@ -340,6 +371,9 @@
   window.korvalidy = {
     state: function () { return state; },
     exitStatus: function () { return exitStatus; },
+    // The online session's line (a page peer's role and round trip), and the end line.
+    session: function () { return sessionStatus.hidden ? '' : sessionStatus.textContent; },
+    endLine: function () { return endedBox.hidden ? '' : endedText.textContent; },
     text: function () {
       return state === 'loading' ? '' : Module.UTF8ToString(Module._korv_web_text());
     },
@@ -393,6 +427,19 @@
     }
     canvas.focus();
   }
+
+  // The form starts the page afresh as a peer of the session it names.
+  sessionForm.addEventListener('submit', function (event) {
+    event.preventDefault();
+    var address = document.getElementById('session-host').value.trim();
+    var role = event.submitter && event.submitter.value === 'watch' ? 'watch' : 'join';
+    if (address) location.search = '?' + role + '=' + encodeURIComponent(address);
+  });
+  (function () {
+    var query = new URLSearchParams(location.search);
+    var address = query.get('join') || query.get('watch');
+    if (address) document.getElementById('session-host').value = address;
+  })();
 
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.getElementById('restart').addEventListener('click', restart);

@@ -33,6 +33,13 @@ TEST(Options, BadOptionsGetAMessageAndStatusTwo) {
         {{"--dir", "/dev/null"}, "--dir: not a directory: /dev/null"},
         {{"--headless", "--script"}, "--script needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--web-port", "31867"}, "--web-port and --web-origins belong to a session's --host"},
+        {{"--host", "0", "--web-port", "65536"}, "--web-port wants a whole number from 0 to"},
+        {{"--host", "0", "--web-origins", "http://a.example"}, "add it"},
+        {{"--host", "0", "--web-port", "0", "--web-origins", "http://a.example,a.example"},
+         "not 'a.example'"},
+        {{"--host", "0", "--web-port", "0", "--web-origins", "http://a.example/page"},
+         "not 'http://a.example/page'"},
     };
     for (const Case& c : cases) {
         GameDir dir;

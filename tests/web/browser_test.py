@@ -31,6 +31,8 @@ Checks, each against what the native program shows and writes for the same keys:
               fetched does
   page journal  the page's own journal, taken at the title menu and downloaded at the end,
               replays natively (--headless --replay) to the page's screen then
+  peer-duel,  the page as a peer of a native host on 127.0.0.1 (see page_peers.py): it wins a
+  peer-watch  duel as the player, is refused the taken seat, and watches to the host's end
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.
@@ -51,6 +53,7 @@ import journals
 import keys
 import layout
 import native_reference
+import page_peers
 import page_server
 import pictures
 from page import KEY_RECORDER, Page, text_difference
@@ -493,7 +496,8 @@ def check_exit(page, reference):
 PAGE_REFUSED = [
     ["--headless"], ["--script", "s.txt"], ["--dir", "d"], ["--record", "r.txt"],
     ["--keep-dir"], ["--last-shot", "x.png"], ["--fullscreen"], ["--scale", "2"],
-    ["--no-focus-hold"], ["--host", "31866"], ["--join", "127.0.0.1"], ["--watch", "127.0.0.1"],
+    ["--no-focus-hold"], ["--host", "31866"], ["--web-port", "31867"],
+    ["--web-origins", "http://127.0.0.1:8000"],
 ]  # fmt: skip
 
 
@@ -615,6 +619,8 @@ CHECKS = [
     ("refusals", journal_checks.check_replay_refusals),
     ("picked", journal_checks.check_picked_journal),
     ("page journal", journal_checks.check_page_journal),
+    ("peer-duel", page_peers.check_duel),
+    ("peer-watch", page_peers.check_watch),
 ]
 
 
@@ -642,6 +648,7 @@ def main():
     reference = native_reference.NativeReference(args.program, args.game_dir)
     reference.journals = journals.NativeJournals(args.program, args.game_dir,
                                                  os.path.abspath(args.journal_maker))
+    reference.program, reference.game_dir = args.program, args.game_dir  # for the page peers
     log = tempfile.NamedTemporaryFile(prefix="korvalidy-chromium-", suffix=".log", delete=False)
     log.close()
     server = page_server.PageServer(args.page_dir)

@@ -13,6 +13,8 @@ enum Kind : char {
     kCount = 'N',
     kEnd = 'E',
     kMouse = 'M',
+    kPing = 'P',
+    kPong = 'O',
 };
 
 class Writer {
@@ -20,6 +22,7 @@ class Writer {
     explicit Writer(char kind) { out_ += kind; }
     Writer& u8(std::uint8_t v) { return bytes(v, 1); }
     Writer& u16(std::uint16_t v) { return bytes(v, 2); }
+    Writer& u32(std::uint32_t v) { return bytes(v, 4); }
     Writer& u64(std::uint64_t v) { return bytes(v, 8); }
     Writer& text(std::string_view s) {
         out_ += s;
@@ -131,6 +134,10 @@ DecodedMessage decodeFields(char kind, Reader& r) {
             m.buttons = static_cast<std::uint8_t>(buttons);
             return {m, {}};
         }
+        case kPing:
+            return {Ping{static_cast<std::uint32_t>(r.bytes(4))}, {}};
+        case kPong:
+            return {Pong{static_cast<std::uint32_t>(r.bytes(4))}, {}};
         default:
             return fail("a message of unknown kind " +
                         std::to_string(static_cast<unsigned char>(kind)));
@@ -170,6 +177,8 @@ std::string encodeMessage(const NetMessage& message) {
                 .u8(m.buttons)
                 .done();
         }
+        std::string operator()(const Ping& p) const { return Writer(kPing).u32(p.stamp).done(); }
+        std::string operator()(const Pong& p) const { return Writer(kPong).u32(p.stamp).done(); }
     };
     return std::visit(Encode{}, message);
 }

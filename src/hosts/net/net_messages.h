@@ -53,8 +53,17 @@ struct MouseInput {
     std::uint8_t buttons = 0;
 };
 
-using NetMessage =
-    std::variant<Hello, Welcome, Refusal, JournalText, SessionCount, SessionEnd, MouseInput>;
+// Peer to host: how long is the round trip? A page has no transport that measures it.
+struct Ping {
+    std::uint32_t stamp = 0;  // the peer's clock, in ms
+};
+// Host to peer: the answer, with the ping's stamp.
+struct Pong {
+    std::uint32_t stamp = 0;
+};
+
+using NetMessage = std::variant<Hello, Welcome, Refusal, JournalText, SessionCount, SessionEnd,
+                                MouseInput, Ping, Pong>;
 
 // What a peer may send at most in one message: a hello with its version string.
 inline constexpr std::size_t kLongestPeerMessage = 64;

@@ -3,57 +3,40 @@
 #include <algorithm>
 #include <utility>
 
-#include "hosts/net/enet_library.h"
+#include "hosts/net/enet_transport.h"
+#include "hosts/net/websocket_transport.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
 
 struct SessionHost::Peer {
     enum class State { Greeting, Watching, Playing, Leaving };
-    ENetPeer* enet = nullptr;
-    std::string name;
+    PeerLink* link = nullptr;
     State state = State::Greeting;
     Clock::time_point connected;
     Clock::time_point second;  // the start of the second its messages are counted in
     int messages = 0;
     bool live() const { return state == State::Watching || state == State::Playing; }
+    const std::string& name() const { return link->name(); }
 };
 
-namespace {
-
-// Time-outs for a link that drops packets: ENet retries for this long before it gives up on
-// a peer (its own defaults wait up to 30 s).
-constexpr enet_uint32 kTimeoutLimit = 32;
-constexpr enet_uint32 kTimeoutMinimum = 5000;
-constexpr enet_uint32 kTimeoutMaximum = 10000;
-// ENet itself refuses packets beyond this: far more than any message of a peer, so that the
-// host sees a too-long one and says so before it would have to store a flood of fragments.
-constexpr std::size_t kLongestPacket = 64 * 1024;
-// Events taken in one service: a flood of them waits for the next turn, the game goes on.
-constexpr int kMostEventsATurn = 256;
-
-}  // namespace
-
 SessionHost::SessionHost(const NetAddress& address, Identity identity,
-                         std::function<void(const std::string&)> say)
+                         std::function<void(const std::string&)> say, const WebListen& web)
     : address_(address), identity_(std::move(identity)), say_(std::move(say)) {
-    startEnet();
-    const ENetAddress listen = enetAddress(address, "--host");
     // One slot more than the session takes, so that one peer too many hears why.
-    host_ = enet_host_create(&listen, kMostPeers + 1, 1, 0, 0);
-    if (!host_)
-        throw FatalError("--host: cannot listen on " + describe(address) +
-                         " (the port is taken, or the address is not this machine's)");
-    host_->maximumPacketSize = kLongestPacket;
-    // The port the system chose for port 0.
-    if (ENetAddress bound{}; enet_socket_get_address(host_->socket, &bound) == 0)
-        address_.port = bound.port;
+    transports_.push_back(listenEnet(address, kMostPeers + 1));
+    address_.port = transports_.back()->port();
     say_("hosting a session on " + describe(address_));
+    if (web.port) {
+        NetAddress webAddress{address.host, *web.port};
+        transports_.push_back(
+            listenWebSocket(webAddress, web.origins, kLongestPeerMessage, kMostPeers + 1, say_));
+        webAddress.port = transports_.back()->port();
+        say_("page peers join over WebSocket at " + describe(webAddress));
+    }
 }
 
-SessionHost::~SessionHost() {
-    if (host_) enet_host_destroy(host_);
-}
+SessionHost::~SessionHost() = default;
 
 void SessionHost::append(std::string_view text) {
     journal_.append(text);
@@ -68,46 +51,42 @@ void SessionHost::flushJournal() {
 
 void SessionHost::broadcast(const std::string& message) {
     for (const auto& p : peers_)
-        if (p->live()) sendTo(*p->enet, message);
+        if (p->live()) p->link->send(message);
 }
 
 void SessionHost::service() {
     // What the game wrote goes out before a new peer is let in: the newcomer's backlog is the
     // whole journal as it then stands, and nothing may reach it twice.
     flushJournal();
-    ENetEvent event;
-    for (int n = 0; n < kMostEventsATurn && enet_host_service(host_, &event, 0) > 0; ++n) {
-        switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                handleConnect(event.peer);
-                break;
-            case ENET_EVENT_TYPE_RECEIVE: {
-                auto* peer = static_cast<Peer*>(event.peer->data);
-                const std::string_view bytes(reinterpret_cast<const char*>(event.packet->data),
-                                             event.packet->dataLength);
-                if (peer && peer->state != Peer::State::Leaving) handleMessage(*peer, bytes);
-                enet_packet_destroy(event.packet);
-                break;
-            }
-            case ENET_EVENT_TYPE_DISCONNECT:
-                forget(event.peer);
-                break;
-            default:
-                break;
-        }
-    }
+    for (const auto& t : transports_) t->service(*this);
     dropSilent(Clock::now());
-    enet_host_flush(host_);
 }
 
-void SessionHost::handleConnect(ENetPeer* enetPeer) {
+SessionHost::Peer* SessionHost::find(const PeerLink& link) {
+    const auto p = std::find_if(peers_.begin(), peers_.end(),
+                                [&](const auto& peer) { return peer->link == &link; });
+    return p == peers_.end() ? nullptr : p->get();
+}
+
+void SessionHost::connected(PeerLink& link) {
     auto peer = std::make_unique<Peer>();
-    peer->enet = enetPeer;
-    peer->name = peerName(*enetPeer);
+    peer->link = &link;
     peer->connected = peer->second = Clock::now();
-    enetPeer->data = peer.get();
-    enet_peer_timeout(enetPeer, kTimeoutLimit, kTimeoutMinimum, kTimeoutMaximum);
     peers_.push_back(std::move(peer));
+}
+
+void SessionHost::received(PeerLink& link, std::string_view message) {
+    Peer* peer = find(link);
+    if (peer && peer->state != Peer::State::Leaving) handleMessage(*peer, message);
+}
+
+void SessionHost::tooLong(PeerLink& link, std::size_t bytes) {
+    Peer* peer = find(link);
+    if (peer && peer->state != Peer::State::Leaving)
+        refuse(*peer,
+               "a message of " + std::to_string(bytes) + " bytes (at most " +
+                   std::to_string(kLongestPeerMessage) + ")",
+               "dropped");
 }
 
 void SessionHost::handleMessage(Peer& peer, std::string_view bytes) {
@@ -128,6 +107,9 @@ void SessionHost::handleMessage(Peer& peer, std::string_view bytes) {
     if (peer.state == Peer::State::Greeting) return handleHello(peer, bytes);
     const DecodedMessage decoded = decodeMessage(bytes);
     if (!decoded.message) return refuse(peer, decoded.error, "dropped");
+    // A page peer asks for its round trip itself; ENet measures a native one's.
+    if (const auto* ping = std::get_if<Ping>(&*decoded.message))
+        return peer.link->send(encodeMessage(Pong{ping->stamp}));
     const auto* mouse = std::get_if<MouseInput>(&*decoded.message);
     if (!mouse) return refuse(peer, "a message a peer does not send", "dropped");
     if (peer.state != Peer::State::Playing)
@@ -167,11 +149,11 @@ void SessionHost::handleHello(Peer& peer, std::string_view bytes) {
 
 void SessionHost::welcome(Peer& peer, NetRole role) {
     peer.state = role == NetRole::Player ? Peer::State::Playing : Peer::State::Watching;
-    sendTo(*peer.enet, encodeMessage(Welcome{role, journal_.size()}));
+    peer.link->send(encodeMessage(Welcome{role, journal_.size()}));
     for (std::size_t at = 0; at < journal_.size(); at += kLongestJournalPiece)
-        sendTo(*peer.enet, encodeMessage(JournalText{journal_.substr(at, kLongestJournalPiece)}));
+        peer.link->send(encodeMessage(JournalText{journal_.substr(at, kLongestJournalPiece)}));
     say_(std::string(role == NetRole::Player ? "the player" : "a watcher") + " joined from " +
-         peer.name);
+         peer.name());
     if (role == NetRole::Player) seatChanged_ = true;
     sendCount();
 }
@@ -179,10 +161,10 @@ void SessionHost::welcome(Peer& peer, NetRole role) {
 void SessionHost::refuse(Peer& peer, const std::string& reason, const char* verb) {
     const bool wasPlayer = peer.state == Peer::State::Playing;
     const bool wasLive = peer.live();
-    say_(std::string(verb) + " " + peer.name + ": " + reason);
-    sendTo(*peer.enet, encodeMessage(Refusal{reason}));
+    say_(std::string(verb) + " " + peer.name() + ": " + reason);
+    peer.link->send(encodeMessage(Refusal{reason}));
     peer.state = Peer::State::Leaving;
-    enet_peer_disconnect_later(peer.enet, 0);
+    peer.link->closeLater();
     if (wasPlayer) {
         seatChanged_ = true;
         mouse_.push_back(MouseInput{});  // the buttons let go
@@ -190,18 +172,17 @@ void SessionHost::refuse(Peer& peer, const std::string& reason, const char* verb
     if (wasLive) sendCount();
 }
 
-void SessionHost::forget(ENetPeer* enetPeer) {
-    auto* peer = static_cast<Peer*>(enetPeer->data);
+void SessionHost::disconnected(PeerLink& link) {
+    Peer* peer = find(link);
     if (!peer) return;
     if (peer->live()) {
         const bool player = peer->state == Peer::State::Playing;
-        say_(std::string(player ? "the player" : "a watcher") + " left (" + peer->name + ")");
+        say_(std::string(player ? "the player" : "a watcher") + " left (" + peer->name() + ")");
         if (player) {
             seatChanged_ = true;
             mouse_.push_back(MouseInput{});
         }
     }
-    enetPeer->data = nullptr;
     std::erase_if(peers_, [&](const auto& p) { return p.get() == peer; });
     sendCount();
 }
@@ -220,16 +201,12 @@ void SessionHost::sendCount() {
 void SessionHost::end() {
     flushJournal();
     broadcast(encodeMessage(SessionEnd{}));
-    for (const auto& p : peers_) enet_peer_disconnect_later(p->enet, 0);
+    for (const auto& p : peers_) p->link->closeLater();
     // A moment for the last lines to arrive; a peer that does not answer is left to its
     // time-out.
     const auto until = Clock::now() + std::chrono::seconds(2);
-    ENetEvent event;
-    while (!peers_.empty() && Clock::now() < until) {
-        if (enet_host_service(host_, &event, 10) <= 0) continue;
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT) forget(event.peer);
-        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-    }
+    while (!peers_.empty() && Clock::now() < until)
+        for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
 }
 
 bool SessionHost::playerJoined() const {
@@ -258,7 +235,7 @@ std::string SessionHost::status() const {
     if (player == peers_.end())
         s += "ждём игрока";
     else
-        s += "игрок " + std::to_string((*player)->enet->roundTripTime) + " мс";
+        s += "игрок " + std::to_string((*player)->link->roundTripMs()) + " мс";
     return s + ", на связи: " + std::to_string(peerCount());
 }
 

@@ -4,23 +4,23 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hosts/net/net_address.h"
 #include "hosts/net/net_messages.h"
-
-struct _ENetHost;
-struct _ENetPeer;
+#include "hosts/net/peer_link.h"
 
 namespace korv {
 
 // The host's side of an online session: listens for peers, lets them in after their hello
 // (one player, watchers up to kMostPeers), sends each the session's journal from its start and
 // then as it is written, and takes the player's mouse. A peer that breaks the rules is dropped
-// with a message; nothing a peer sends stops or stalls the host's game.
-class SessionHost {
+// with a message; nothing a peer sends stops or stalls the host's game. Native peers come over
+// ENet, page peers over a WebSocket when a web port is given: the same rules for both.
+class SessionHost : private LinkEvents {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kMostPeers = 16;
@@ -33,10 +33,16 @@ class SessionHost {
         std::string gameVersion;
         std::uint64_t content = 0;
     };
+    // Page peers: a WebSocket port on the same address (none: no page peers), and the
+    // origins of the pages let in (none: any).
+    struct WebListen {
+        std::optional<std::uint16_t> port;
+        std::vector<std::string> origins;
+    };
     // Listens at `address`; a FatalError when it cannot. `say` gets one line for each peer
     // that comes, goes or is refused.
     SessionHost(const NetAddress& address, Identity identity,
-                std::function<void(const std::string&)> say);
+                std::function<void(const std::string&)> say, const WebListen& web = {});
     ~SessionHost();
     SessionHost(const SessionHost&) = delete;
     SessionHost& operator=(const SessionHost&) = delete;
@@ -60,18 +66,21 @@ class SessionHost {
 
   private:
     struct Peer;
-    void handleConnect(_ENetPeer* enetPeer);
+    void connected(PeerLink& link) override;
+    void received(PeerLink& link, std::string_view message) override;
+    void tooLong(PeerLink& link, std::size_t bytes) override;
+    void disconnected(PeerLink& link) override;
+    Peer* find(const PeerLink& link);
     void handleMessage(Peer& peer, std::string_view bytes);
     void handleHello(Peer& peer, std::string_view bytes);
     void welcome(Peer& peer, NetRole role);
     void refuse(Peer& peer, const std::string& reason, const char* verb);
-    void forget(_ENetPeer* enetPeer);
     void dropSilent(Clock::time_point now);
     void broadcast(const std::string& message);
     void sendCount();
     void flushJournal();
 
-    _ENetHost* host_ = nullptr;
+    std::vector<std::unique_ptr<Transport>> transports_;
     NetAddress address_;
     Identity identity_;
     std::function<void(const std::string&)> say_;

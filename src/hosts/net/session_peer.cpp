@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "hosts/net/enet_library.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
@@ -11,9 +10,8 @@ namespace {
 constexpr auto kConnectTime = std::chrono::seconds(5);
 // The host sends the journal so far at once; a long session's takes a while on a slow link.
 constexpr auto kWelcomeTime = std::chrono::seconds(30);
-constexpr enet_uint32 kTimeoutLimit = 32;
-constexpr enet_uint32 kTimeoutMinimum = 5000;
-constexpr enet_uint32 kTimeoutMaximum = 10000;
+// How often a page asks for its round trip.
+constexpr auto kPingInterval = std::chrono::seconds(1);
 
 const char* roleName(NetRole role) {
     return role == NetRole::Player ? "--join" : "--watch";
@@ -22,29 +20,28 @@ const char* roleName(NetRole role) {
 }  // namespace
 
 SessionPeer::SessionPeer(const NetAddress& address, NetRole role, Identity identity,
-                         std::function<void(const std::string&)> say)
-    : address_(address), role_(role), say_(std::move(say)), reader_("the host's journal") {
-    startEnet();
-    const ENetAddress target = enetAddress(address, roleName(role));
-    host_ = enet_host_create(nullptr, 1, 1, 0, 0);
-    if (!host_) throw FatalError(std::string(roleName(role)) + ": cannot open a network socket");
-    peer_ = enet_host_connect(host_, &target, 1, 0);
-    if (!peer_) throw FatalError(std::string(roleName(role)) + ": cannot connect");
-    enet_peer_timeout(peer_, kTimeoutLimit, kTimeoutMinimum, kTimeoutMaximum);
-
-    ENetEvent event;
+                         std::function<void(const std::string&)> say,
+                         std::unique_ptr<HostLink> link)
+    : link_(std::move(link)),
+      address_(address),
+      role_(role),
+      say_(std::move(say)),
+      reader_("the host's journal") {
     const auto connectUntil = Clock::now() + kConnectTime;
     bool connected = false;
-    while (!connected && Clock::now() < connectUntil)
-        connected =
-            enet_host_service(host_, &event, 50) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
+    std::string ignored;
+    while (!connected && Clock::now() < connectUntil) {
+        const HostLink::Event event = link_->take(std::chrono::milliseconds(50), ignored);
+        connected = event == HostLink::Event::Connected;
+        if (event == HostLink::Event::Closed) break;
+    }
     if (!connected)
         throw FatalError(std::string(roleName(role)) + ": no session answers at " +
                          describe(address) + " (no answer in " +
                          std::to_string(kConnectTime.count()) + " s)");
-    sendTo(*peer_,
-           encodeMessage(Hello{kNetProtocolVersion, identity.gameVersion, identity.content, role}));
-    enet_host_flush(host_);
+    link_->send(
+        encodeMessage(Hello{kNetProtocolVersion, identity.gameVersion, identity.content, role}));
+    link_->flush();
     const auto welcomeUntil = Clock::now() + kWelcomeTime;
     while (!(welcomed_ && received_ >= backlog_)) {
         if (Clock::now() > welcomeUntil)
@@ -59,17 +56,11 @@ SessionPeer::SessionPeer(const NetAddress& address, NetRole role, Identity ident
          describe(address));
 }
 
-SessionPeer::~SessionPeer() {
-    if (host_) enet_host_destroy(host_);
-}
+SessionPeer::~SessionPeer() = default;
 
 void SessionPeer::leave() {
-    if (!peer_ || disconnected_) return;
-    enet_peer_disconnect(peer_, 0);
-    ENetEvent event;
-    const auto until = Clock::now() + std::chrono::milliseconds(500);
-    while (Clock::now() < until && enet_host_service(host_, &event, 10) >= 0)
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
+    if (disconnected_) return;
+    link_->leave();
     disconnected_ = true;
 }
 
@@ -78,17 +69,18 @@ void SessionPeer::lost() const {
 }
 
 bool SessionPeer::take(std::chrono::milliseconds wait) {
-    ENetEvent event;
-    const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
-    if (got < 0) lost();
-    if (got == 0) return false;
-    if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-        const std::string bytes(reinterpret_cast<const char*>(event.packet->data),
-                                event.packet->dataLength);
-        enet_packet_destroy(event.packet);
-        handle(bytes);
-    } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
-        disconnected_ = true;
+    std::string bytes;
+    switch (link_->take(wait, bytes)) {
+        case HostLink::Event::None:
+            return false;
+        case HostLink::Event::Message:
+            handle(bytes);
+            break;
+        case HostLink::Event::Closed:
+            disconnected_ = true;
+            break;
+        case HostLink::Event::Connected:
+            break;
     }
     return true;
 }
@@ -110,6 +102,10 @@ void SessionPeer::handle(std::string_view bytes) {
         peers_ = c->peers;
     } else if (std::holds_alternative<SessionEnd>(m)) {
         ended_ = true;
+    } else if (const auto* p = std::get_if<Pong>(&m)) {
+        const auto now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+        roundTrip_ = static_cast<std::uint32_t>(now.count()) - p->stamp;
     } else {
         throw FatalError("the host sent a message a host does not send");
     }
@@ -133,7 +129,17 @@ void SessionPeer::feed(std::string_view text) {
     }
 }
 
+void SessionPeer::askRoundTrip() {
+    const auto now = Clock::now();
+    if (link_->measuresRoundTrip() || disconnected_ || now - pinged_ < kPingInterval) return;
+    pinged_ = now;
+    const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_);
+    link_->send(encodeMessage(Ping{static_cast<std::uint32_t>(stamp.count())}));
+    link_->flush();
+}
+
 bool SessionPeer::poll(std::chrono::milliseconds wait) {
+    askRoundTrip();
     const auto until = Clock::now() + wait;
     for (;;) {
         const auto left =
@@ -163,19 +169,21 @@ void SessionPeer::sendMouse(int dx, int dy, int buttons) {
     do {
         const int sx = std::clamp(dx, -kLongestMouseStep, kLongestMouseStep);
         const int sy = std::clamp(dy, -kLongestMouseStep, kLongestMouseStep);
-        sendTo(*peer_, encodeMessage(MouseInput{static_cast<std::int16_t>(sx),
-                                                static_cast<std::int16_t>(sy),
-                                                static_cast<std::uint8_t>(buttons & 3)}));
+        link_->send(
+            encodeMessage(MouseInput{static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
+                                     static_cast<std::uint8_t>(buttons & 3)}));
         dx -= sx;
         dy -= sy;
     } while (dx != 0 || dy != 0);
     buttons_ = buttons;
-    enet_host_flush(host_);
+    link_->flush();
 }
 
 std::string SessionPeer::status() const {
     const std::string role = role_ == NetRole::Player ? "игрок" : "зритель";
-    return role + ", до ведущего " + std::to_string(peer_->roundTripTime) +
+    const std::optional<std::uint32_t> roundTrip =
+        link_->measuresRoundTrip() ? link_->roundTripMs() : roundTrip_;
+    return role + ", до ведущего " + (roundTrip ? std::to_string(*roundTrip) : "…") +
            " мс, на связи: " + std::to_string(peers_);
 }
 

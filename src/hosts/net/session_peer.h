@@ -3,21 +3,22 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "hosts/journal/journal.h"
 #include "hosts/journal/replay_backend.h"
+#include "hosts/net/host_link.h"
 #include "hosts/net/net_address.h"
 #include "hosts/net/net_messages.h"
-
-struct _ENetHost;
-struct _ENetPeer;
 
 namespace korv {
 
 // A peer's side of an online session: joins the host as the player or a watcher, takes the
 // journal from the session's start and then as the host writes it, and sends the player's
-// mouse. The journal reaches a live replay through the JournalFeed.
+// mouse. The journal reaches a live replay through the JournalFeed. What carries the messages
+// (ENet from a window, a WebSocket from a page) is the link below it.
 class SessionPeer : public JournalFeed {
   public:
     using Clock = std::chrono::steady_clock;
@@ -25,10 +26,11 @@ class SessionPeer : public JournalFeed {
         std::string gameVersion;
         std::uint64_t content = 0;
     };
-    // Connects and says hello; returns once the host has let it in and the journal so far has
-    // arrived. A FatalError when the host cannot be reached or refuses (with its reason).
+    // Connects over `link` and says hello; returns once the host has let it in and the
+    // journal so far has arrived. A FatalError when the host cannot be reached or refuses
+    // (with its reason).
     SessionPeer(const NetAddress& address, NetRole role, Identity identity,
-                std::function<void(const std::string&)> say);
+                std::function<void(const std::string&)> say, std::unique_ptr<HostLink> link);
     ~SessionPeer() override;
     SessionPeer(const SessionPeer&) = delete;
     SessionPeer& operator=(const SessionPeer&) = delete;
@@ -55,10 +57,10 @@ class SessionPeer : public JournalFeed {
     bool take(std::chrono::milliseconds wait);
     void handle(std::string_view bytes);
     void feed(std::string_view text);
+    void askRoundTrip();
     [[noreturn]] void lost() const;
 
-    _ENetHost* host_ = nullptr;
-    _ENetPeer* peer_ = nullptr;
+    std::unique_ptr<HostLink> link_;
     NetAddress address_;
     NetRole role_;
     std::function<void(const std::string&)> say_;
@@ -72,6 +74,10 @@ class SessionPeer : public JournalFeed {
     bool ended_ = false;
     bool disconnected_ = false;
     int buttons_ = 0;
+    // The round trip a page asks the host for, when its link measures none.
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point pinged_{};
+    std::optional<std::uint32_t> roundTrip_;  // none before the first answer
 };
 
 }  // namespace korv

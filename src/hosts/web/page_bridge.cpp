@@ -82,8 +82,14 @@ EM_JS(void, korv_js_listen, (), {
     });
 });
 
+EM_JS(void, korv_js_wake, (), {
+    var page = Module.korv = Module.korv || {};
+    if (page.wake) page.wake();
+});
+
 EM_ASYNC_JS(void, korv_js_wait, (double ms, int untilFrame), {
-    var page = Module.korv;
+    // A page peer waits for its host before the game's backend listens to the page.
+    var page = Module.korv = Module.korv || {};
     await new Promise(function(resolve) {
         var timer = 0;
         var finish = function() {
@@ -216,6 +222,10 @@ EM_JS(void, korv_js_note, (const char* text), {
     if (Module.korvalidyNote) Module.korvalidyNote(UTF8ToString(text));
 });
 
+EM_JS(void, korv_js_session, (const char* status), {
+    if (Module.korvalidySession) Module.korvalidySession(UTF8ToString(status));
+});
+
 EM_JS(void, korv_js_ended, (int status, const char* message), {
     var text = UTF8ToString(message);
     if (Module.korvalidyEnded) Module.korvalidyEnded(status, text);
@@ -230,6 +240,9 @@ void pageListen() {
 }
 void pageWait(double ms, bool untilFrame) {
     korv_js_wait(ms, untilFrame ? 1 : 0);
+}
+void pageWake() {
+    korv_js_wake();
 }
 void pageRequestFrame() {
     korv_js_request_frame();
@@ -260,6 +273,10 @@ std::string pagePadName(int index) {
 void pageNote(std::string_view text) {
     const std::string copy(text);
     korv_js_note(copy.c_str());
+}
+void pageShowSession(std::string_view status) {
+    const std::string text(status);
+    korv_js_session(text.c_str());
 }
 void pageEnded(int status, std::string_view message) {
     const std::string text(message);

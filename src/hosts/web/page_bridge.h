@@ -16,6 +16,8 @@ void pageListen();
 // `ms` 0 is a bare yield (the page's other tasks run, then the game goes on); `untilFrame`
 // waits instead for the next animation frame, which presents the picture.
 void pageWait(double ms, bool untilFrame);
+// Ends a pageWait at once (something the game waits for has come), when one is waiting.
+void pageWake();
 // Asks for one animation frame, which calls korv_web_frame.
 void pageRequestFrame();
 // Puts 640x480 RGBA pixels into the canvas.
@@ -36,6 +38,9 @@ void pagePollPads(float* out);
 std::string pagePadName(int index);
 // Shows `text` (UTF-8) on the page's line under the picture for a few seconds.
 void pageNote(std::string_view text);
+// Shows the online session's state (UTF-8) beside the picture: the role, the round trip, who
+// is in.
+void pageShowSession(std::string_view status);
 // The game ended with `status`; `message` (UTF-8) is the error, empty for none.
 void pageEnded(int status, std::string_view message);
 

@@ -94,6 +94,12 @@ class PageBackend final : public Backend {
         pageLockPointer(captured);
         if (!captured) releaseButtons();
     }
+    // A page peer's role and round trip, on the page's line for them.
+    void showSessionStatus(std::string_view status) override {
+        if (status == sessionShown_) return;
+        sessionShown_ = status;
+        pageShowSession(status);
+    }
     void showFatalError(HostView& view, std::string_view message) override {
         pageLockPointer(false);
         present(view.screen);
@@ -153,6 +159,7 @@ class PageBackend final : public Backend {
     const TextGrid* text_ = nullptr;
     std::uint64_t presentedGeneration_ = ~std::uint64_t{0};
     std::string error_;
+    std::string sessionShown_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
     PagePads pads_;
     std::array<float, PagePads::kBrowserPads * PagePads::kPolledFloats> polled_{};

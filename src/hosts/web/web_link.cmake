@@ -38,6 +38,8 @@ target_link_options(korvalidy PRIVATE
     -sEXIT_RUNTIME=0
     -sENVIRONMENT=web
     -lidbfs.js
+    # A page peer's link to its host (emscripten/websocket.h).
+    -lwebsocket.js
     -sFORCE_FILESYSTEM=1
     "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString','stringToUTF8']"
     ${preload})

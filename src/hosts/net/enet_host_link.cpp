@@ -1,0 +1,69 @@
+#include "hosts/net/enet_host_link.h"
+
+#include "hosts/net/enet_library.h"
+#include "platform/fatal_error.h"
+
+namespace korv {
+namespace {
+
+constexpr enet_uint32 kTimeoutLimit = 32;
+constexpr enet_uint32 kTimeoutMinimum = 5000;
+constexpr enet_uint32 kTimeoutMaximum = 10000;
+
+class EnetHostLink final : public HostLink {
+  public:
+    EnetHostLink(const NetAddress& address, const char* what) {
+        startEnet();
+        const ENetAddress target = enetAddress(address, what);
+        host_ = enet_host_create(nullptr, 1, 1, 0, 0);
+        if (!host_) throw FatalError(std::string(what) + ": cannot open a network socket");
+        peer_ = enet_host_connect(host_, &target, 1, 0);
+        if (!peer_) throw FatalError(std::string(what) + ": cannot connect");
+        enet_peer_timeout(peer_, kTimeoutLimit, kTimeoutMinimum, kTimeoutMaximum);
+    }
+    ~EnetHostLink() override { enet_host_destroy(host_); }
+
+    Event take(std::chrono::milliseconds wait, std::string& message) override {
+        ENetEvent event;
+        const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
+        if (got < 0) return Event::Closed;
+        if (got == 0) return Event::None;
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                return Event::Connected;
+            case ENET_EVENT_TYPE_RECEIVE:
+                message.assign(reinterpret_cast<const char*>(event.packet->data),
+                               event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+                return Event::Message;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                return Event::Closed;
+            default:
+                return Event::None;
+        }
+    }
+    void send(std::string_view message) override { sendTo(*peer_, std::string(message)); }
+    void flush() override { enet_host_flush(host_); }
+    bool measuresRoundTrip() const override { return true; }
+    std::uint32_t roundTripMs() const override { return peer_->roundTripTime; }
+    void leave() override {
+        enet_peer_disconnect(peer_, 0);
+        ENetEvent event;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < until &&
+               enet_host_service(host_, &event, 10) >= 0)
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
+    }
+
+  private:
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<HostLink> connectEnet(const NetAddress& address, const char* what) {
+    return std::make_unique<EnetHostLink>(address, what);
+}
+
+}  // namespace korv

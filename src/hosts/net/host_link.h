@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// A peer's connection to its session's host, whatever carries it (ENet from a window, a
+// WebSocket from a page). The peer's rules sit above it; a link only moves whole messages.
+class HostLink {
+  public:
+    enum class Event { None, Connected, Message, Closed };
+    virtual ~HostLink() = default;
+    // Waits up to `wait` for the next event (a page gives the browser its turn meanwhile);
+    // a Message's bytes go to `message`.
+    virtual Event take(std::chrono::milliseconds wait, std::string& message) = 0;
+    // Queues one message, sent reliably and in order.
+    virtual void send(std::string_view message) = 0;
+    // Sends what is queued now.
+    virtual void flush() {}
+    // The round trip as the transport measures it; nothing when it does not (the peer then
+    // asks the host itself).
+    virtual bool measuresRoundTrip() const = 0;
+    virtual std::uint32_t roundTripMs() const { return 0; }
+    // Says goodbye, waiting a moment for the host to hear it.
+    virtual void leave() = 0;
+};
+
+}  // namespace korv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// One peer of a session as the host sees it, whatever carries its messages (ENet for a
+// window, a WebSocket for a page). The session host's rules sit above it and are the same for
+// every kind of peer; a link only moves whole messages.
+class PeerLink {
+  public:
+    virtual ~PeerLink() = default;
+    // "a.b.c.d:port", for messages.
+    virtual const std::string& name() const = 0;
+    // Queues one message, sent reliably and in order.
+    virtual void send(std::string_view message) = 0;
+    // Sends what is queued, then closes; what the peer sends meanwhile is not handed on.
+    virtual void closeLater() = 0;
+    // The round trip to the peer as far as it is known, in ms.
+    virtual std::uint32_t roundTripMs() const = 0;
+};
+
+// What a transport reports from its service. A link lives from its connected() to its
+// disconnected(), after which the transport forgets it.
+class LinkEvents {
+  public:
+    virtual void connected(PeerLink& link) = 0;
+    virtual void received(PeerLink& link, std::string_view message) = 0;
+    // A message of at least `bytes` bytes, beyond what the transport buffers; the transport
+    // has not read it whole and reads nothing more from that link.
+    virtual void tooLong(PeerLink& link, std::size_t bytes) = 0;
+    virtual void disconnected(PeerLink& link) = 0;
+
+  protected:
+    ~LinkEvents() = default;
+};
+
+// A listening socket of one kind with its peers.
+class Transport {
+  public:
+    virtual ~Transport() = default;
+    // Takes what came and sends what is queued, without waiting: the host's game never
+    // stalls for its peers.
+    virtual void service(LinkEvents& events) = 0;
+    // The same, waiting up to `wait` for something to happen (only while the session ends).
+    virtual void serviceFor(LinkEvents& events, std::chrono::milliseconds wait) = 0;
+    // The port it listens on (the one the system chose for port 0).
+    virtual std::uint16_t port() const = 0;
+};
+
+}  // namespace korv
