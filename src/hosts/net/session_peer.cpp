@@ -142,8 +142,9 @@ bool SessionPeer::poll(std::chrono::milliseconds wait) {
     askRoundTrip();
     const auto until = Clock::now() + wait;
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        // Rounded up: the last fraction of a millisecond, cut to 0, would spin the link's
+        // socket until the time is up, a fifth of a core for a watcher that waits.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
         take(std::max(left, std::chrono::milliseconds(0)));
         const std::size_t events = reader_.journal().events.size();
         if (events != eventsSeen_) {
