@@ -1,6 +1,7 @@
 #include "hosts/net/session_peer.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "hosts/net/enet_library.h"
 #include "platform/fatal_error.h"
@@ -80,7 +81,13 @@ void SessionPeer::lost() const {
 bool SessionPeer::take(std::chrono::milliseconds wait) {
     ENetEvent event;
     const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
-    if (got < 0) lost();
+    if (got < 0) {
+        // The socket refused a send (a firewall here that drops some of what this machine
+        // sends, a route gone for a moment): that is no lost connection. ENet sends again what
+        // the host has not acknowledged, and its time-out says when the host is really gone.
+        std::this_thread::sleep_for(wait);
+        return false;
+    }
     if (got == 0) return false;
     if (event.type == ENET_EVENT_TYPE_RECEIVE) {
         const std::string bytes(reinterpret_cast<const char*>(event.packet->data),
