@@ -19,7 +19,7 @@
 # DIR/game). Needs root for the lab; takes about N + 20 s.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=../tests/hosts/net/net_lab.sh
+# shellcheck source=tests/hosts/net/net_lab.sh
 source "$here/../tests/hosts/net/net_lab.sh"
 
 catch_up=120
@@ -30,7 +30,7 @@ outside() {
             *) echo "net_figures.sh: unknown option $1" >&2; exit 2 ;;
         esac
     done
-    # shellcheck source=../scripts/setup.sh
+    # shellcheck source=scripts/setup.sh
     source "$here/../scripts/setup.sh"
     install_packages iproute2 nftables vde-switch vde-wirefilter xvfb xauth xdotool python3
     local tree

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "hosts/net/enet_library.h"
+#include "hosts/net/service_wait.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
@@ -143,9 +144,7 @@ void SessionPeer::feed(std::string_view text) {
 bool SessionPeer::poll(std::chrono::milliseconds wait) {
     const auto until = Clock::now() + wait;
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        take(std::max(left, std::chrono::milliseconds(0)));
+        take(serviceWait(until, Clock::now()));
         const std::size_t events = reader_.journal().events.size();
         if (events != eventsSeen_) {
             eventsSeen_ = events;

@@ -12,7 +12,7 @@
 # no namespaces allowed).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=net_lab.sh
+# shellcheck source=tests/hosts/net/net_lab.sh
 source "$here/net_lab.sh"
 
 # The lab's hosts talk only among themselves, on addresses of the range kept for benchmarking
@@ -65,7 +65,7 @@ inside() {
     program=$1 game=$2
     # All files, the peers' temporary directories too, go to the lab's own /run, which goes
     # with the lab whatever ends it.
-    scratch="$lab_dir"
+    scratch="${lab_dir:?}"
     export TMPDIR="$lab_dir"
     lab_host host "$host_address"
     lab_host player 198.18.0.2
@@ -92,7 +92,9 @@ inside() {
     play host --script s.txt --host 31866
     local waited=0
     until grep -q "hosting a session" "$scratch/host/err.txt" 2>/dev/null; do
-        [ "$waited" -lt 100 ] && [ ! -e "$scratch/host/status" ] || fail "the host did not start"
+        if [ "$waited" -ge 100 ] || [ -e "$scratch/host/status" ]; then
+            fail "the host did not start"
+        fi
         sleep 0.1
         waited=$((waited + 1))
     done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A small network of test hosts on one machine, sourced by the network-fault test and the
 # network figures: each host is a network namespace with one link to a common bridge; a host's
 # link can be slowed (a delay with jitter, both ways) and made to lose packets.
@@ -40,7 +41,9 @@ lab_missing() {
 lab_enter() {
     local seconds=$1
     shift
-    timeout --kill-after=5 "$seconds" unshare --net --mount-proc --pid --fork --kill-child --propagation private \
+    # shellcheck disable=SC2016 # the inner shell expands them
+    timeout --kill-after=5 "$seconds" \
+        unshare --net --mount-proc --pid --fork --kill-child --propagation private \
         bash -c 'source "$0" && lab_start && export lab_dir && exec bash "$@"' \
         "${BASH_SOURCE[0]}" "$@"
 }
