@@ -34,7 +34,8 @@ def main():
         if joined is None:
             with open(stderr, errors="replace") as f:
                 if "watching the session" in f.read():
-                    joined = time.monotonic()
+                    joined = last_time = time.monotonic()
+                    last_cpu = cpu_seconds(pid)
             continue
         now = time.monotonic()
         if now - last_time < WINDOW:

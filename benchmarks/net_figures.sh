@@ -8,8 +8,9 @@
 #     (the host's journal gets the move in that turn): on loopback, behind a link of
 #     150 ms +- 30 ms each way, and that link losing 10 % each way;
 #   - the catch-up of a watcher joining a session of N s (battle 3, Ctrl held) at its end:
-#     the journal's transfer, then its replay until the watcher follows live, and the session
-#     minutes caught up per second; on a plain link and behind the 150 ms one;
+#     the journal's transfer, then its replay until the watcher follows live (seen in 20 ms
+#     steps of its CPU use), and the session minutes caught up per second; on a plain link and
+#     behind the 150 ms one; and the same journal replayed from its file;
 #   - the CPU of a watcher in a window at scale 2 under Xvfb, and of the X server, while the
 #     host plays battle 3 with Ctrl held.
 #
@@ -137,7 +138,7 @@ delays() {
     echo "wait 30" >"$work/s_delay_host.txt"
     {
         echo "wait 3"
-        for _ in $(seq 20); do printf '%s\n' "mouse 3 0" "wait 0.5" "mouse -3 0" "wait 0.5"; done
+        for _ in $(seq 40); do printf '%s\n' "mouse 1 0" "wait 0.5"; done
         echo "wait 30"
     } >"$work/s_delay_player.txt"
     delay host 127.0.0.1 31867 lo &
@@ -149,7 +150,9 @@ delays() {
 # A session of $catch_up s in battle 3; two watchers come a moment before its end.
 catch_ups() {
     printf '%s\n' "wait 3" "down Ctrl" "wait $((catch_up + 10))" >"$work/s_long.txt"
-    game host long_host --headless --battle 3 --script "$work/s_long.txt" --host 31870
+    game host long_host --headless --battle 3 --script "$work/s_long.txt" --host 31870 \
+        --record journal.txt
+    local host=$game_pid
     hosting long_host
     sleep "$catch_up"
     local ns
@@ -159,6 +162,12 @@ catch_ups() {
             >"$work/late_$ns.txt" 2>&1 &
     done
     wait
+    # The same journal replayed headless from its file, for comparison.
+    local start end
+    start="$(date +%s.%N)"
+    (cd "$work/long_host" && "$tree/korvalidy" --headless --replay journal.txt 2>/dev/null) || true
+    end="$(date +%s.%N)"
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }' >"$work/replay.txt"
 }
 
 # "game x" CPU in % of one core over 10 s of a window watcher at scale 2, and of the X server.
@@ -248,6 +257,10 @@ report() {
             row "$label link" "failed: $(cat "$work/late_$ns.txt")"
         fi
     done
+    local replay_file
+    replay_file="$(cat "$work/replay.txt")"
+    row "the whole journal, --headless --replay" "$replay_file s = $(awk -v s="$catch_up" \
+        -v r="$replay_file" 'BEGIN { printf "%.1f", s / 60 / r }') session minutes/s"
     read -r g x <"$work/cpu.txt"
     echo "CPU of a window watcher at scale 2 under Xvfb, battle 3 with Ctrl held, % of a core:"
     row "watcher / X server" "$g / $x"

@@ -3,15 +3,15 @@
 
     net_mouse_delay.py IFACE PORT JOURNAL COUNT SECONDS
 
-Run in the player's network namespace while the player's script moves the mouse by +3 and -3
-pixels in turn, each move a while after the last. A packet socket on IFACE sees each move leave
-the player (the first UDP packet to PORT that holds its mouse message; ENet's resends of it hold
-the same move and are passed over); the host's journal JOURNAL (--record) gets an "m" line in
-the turn its game sees the move. Prints "N MEDIAN P90 MAX" in ms for the first COUNT moves, or
-what it had after SECONDS.
+Run in the player's network namespace while the player's script moves the mouse 1 pixel to the
+right at a time, each move a while after the last. A packet socket on IFACE sees each move
+leave the player (the first UDP packet to PORT with its mouse message under a new reliable
+sequence number of ENet; resends keep the number and are passed over); the host's journal
+JOURNAL (--record) gets an "m" line in the turn its game sees the move, one line for all the
+moves a resend lets through together (its X says how many). Prints "N MEDIAN P90 MAX" in ms for
+the first COUNT moves, or what it had after SECONDS.
 """
 
-import os
 import re
 import select
 import socket
@@ -21,8 +21,10 @@ import time
 
 ETH_P_ALL = 0x0003
 PACKET_OUTGOING = 4
-# The mouse messages of the two moves: kind 'M', dx and dy as little-endian int16, buttons.
-MOVES = {+1: b"M" + struct.pack("<hhB", 3, 0, 0), -1: b"M" + struct.pack("<hhB", -3, 0, 0)}
+# ENet's reliable command with the move's mouse message: its sequence number (2 bytes), the
+# message's length (2 bytes, big-endian), then kind 'M', dx and dy as little-endian int16 and
+# the buttons.
+MOVE = b"\x00\x06M" + struct.pack("<hhB", 1, 0, 0)
 JOURNAL_MOUSE = re.compile(rb"^\d+ m \d+ (\d+) \d+$")
 
 
@@ -44,6 +46,8 @@ class Journal:
         self.offset = 0
         self.partial = b""
         self.lines = []  # (time, x)
+        self.x = None  # the X of the last mouse line
+        self.base = None  # and of the last one before the measuring
 
     def poll(self):
         try:
@@ -60,6 +64,15 @@ class Journal:
             m = JOURNAL_MOUSE.match(line)
             if m:
                 self.lines.append((now, int(m.group(1))))
+                self.x = int(m.group(1))
+
+
+def seen_moves(journal):
+    """How many moves the host has seen since the measuring began."""
+    if not journal.lines:
+        return 0
+    first = journal.base if journal.base is not None else journal.lines[0][1] - 1
+    return journal.lines[-1][1] - first
 
 
 def main():
@@ -70,25 +83,31 @@ def main():
     journal = Journal(journal_path)
     journal.poll()
     journal.lines.clear()  # what the host saw before the measuring began
-    sent = []  # (time, direction)
+    journal.base = journal.x
+    sent = []  # the time each move left the player
+    sequences = set()
     until = time.monotonic() + seconds
-    while time.monotonic() < until and (len(sent) < count or len(journal.lines) < count):
+    while time.monotonic() < until and (len(sent) < count or seen_moves(journal) < count):
         ready, _, _ = select.select([sniffer], [], [], 0.0005)
         if ready:
             frame, address = sniffer.recvfrom(65536)
             now = time.monotonic()
             payload = udp_payload(frame, port) if address[2] == PACKET_OUTGOING else None
-            for direction, message in MOVES.items():
-                if payload and message in payload and (not sent or sent[-1][1] != direction):
-                    sent.append((now, direction))
+            at = payload.find(MOVE) if payload else -1
+            if at >= 2 and payload[at - 2 : at] not in sequences:
+                sequences.add(payload[at - 2 : at])
+                sent.append(now)
         journal.poll()
-    # The k-th move the player sent is the k-th the host saw: each moves X the way it went.
-    seen = journal.lines
-    delays = []
-    for k, ((t_sent, direction), (t_seen, x)) in enumerate(zip(sent[:count], seen[:count])):
-        if k > 0 and (x - seen[k - 1][1]) * direction <= 0:
-            sys.exit("the host's journal and the player's moves do not pair up")
-        delays.append((t_seen - t_sent) * 1000)
+    # The moves in the order the host saw them, each line counting for the pixels it moved.
+    seen = []
+    x = journal.base
+    for t, line_x in journal.lines:
+        if x is not None:
+            seen += [t] * (line_x - x)
+        else:
+            seen.append(t)
+        x = line_x
+    delays = [(t_seen - t_sent) * 1000 for t_sent, t_seen in zip(sent[:count], seen[:count])]
     if not delays:
         sys.exit("no move was seen")
     delays.sort()
