@@ -47,7 +47,7 @@ class Journal:
         self.partial = b""
         self.lines = []  # (time, x)
         self.x = None  # the X of the last mouse line
-        self.base = None  # and of the last one before the measuring
+        self.base = 320  # and of the last one before the measuring
 
     def poll(self):
         try:
@@ -71,8 +71,7 @@ def seen_moves(journal):
     """How many moves the host has seen since the measuring began."""
     if not journal.lines:
         return 0
-    first = journal.base if journal.base is not None else journal.lines[0][1] - 1
-    return journal.lines[-1][1] - first
+    return journal.lines[-1][1] - journal.base
 
 
 def main():
@@ -83,7 +82,8 @@ def main():
     journal = Journal(journal_path)
     journal.poll()
     journal.lines.clear()  # what the host saw before the measuring began
-    journal.base = journal.x
+    # The pointer starts at the screen's centre.
+    journal.base = journal.x if journal.x is not None else 320
     sent = []  # the time each move left the player
     sequences = set()
     until = time.monotonic() + seconds
@@ -94,18 +94,17 @@ def main():
             now = time.monotonic()
             payload = udp_payload(frame, port) if address[2] == PACKET_OUTGOING else None
             at = payload.find(MOVE) if payload else -1
-            if at >= 2 and payload[at - 2 : at] not in sequences:
-                sequences.add(payload[at - 2 : at])
-                sent.append(now)
+            while at >= 2:  # a resend may share the packet with a new move
+                if payload[at - 2 : at] not in sequences:
+                    sequences.add(payload[at - 2 : at])
+                    sent.append(now)
+                at = payload.find(MOVE, at + 1)
         journal.poll()
     # The moves in the order the host saw them, each line counting for the pixels it moved.
     seen = []
     x = journal.base
     for t, line_x in journal.lines:
-        if x is not None:
-            seen += [t] * (line_x - x)
-        else:
-            seen.append(t)
+        seen += [t] * (line_x - x)
         x = line_x
     delays = [(t_seen - t_sent) * 1000 for t_sent, t_seen in zip(sent[:count], seen[:count])]
     if not delays:
