@@ -124,7 +124,9 @@ inside() {
     [ "$(lab_dropped)" -gt 0 ] || fail "no packet was lost on the way"
     [ "$(($(lab_dropped player) + $(lab_dropped watcher)))" -gt 0 ] ||
         fail "the peers' firewalls dropped nothing"
-    [ "$(pgrep -c -x wirefilter)" = 2 ] || fail "the delaying wires were not there to the end"
+    # The lab's own /proc shows only its processes.
+    [ "$(grep -lx wirefilter /proc/[0-9]*/comm 2>/dev/null | wc -l)" = 2 ] ||
+        fail "the delaying wires were not there to the end"
     echo "the host, the player and the watcher ended on the same screen; the wires lost" \
         "$(lab_dropped) packets, the player's firewall dropped $(lab_dropped player), the watcher's" \
         "$(lab_dropped watcher)"
