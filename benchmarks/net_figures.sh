@@ -48,6 +48,8 @@ outside() {
 }
 
 host_address=198.18.0.1
+# The measuring aids leave no byte-code beside them.
+export PYTHONDONTWRITEBYTECODE=1
 
 # Runs the program in lab host NS, in directory DIR of the lab (made with the game's content),
 # in the background, stderr to DIR/err.txt; its pid (the program's own) in $game_pid.
