@@ -21,11 +21,6 @@ struct SessionHost::Peer {
 
 namespace {
 
-// Time-outs for a link that drops packets: ENet retries for this long before it gives up on
-// a peer (its own defaults wait up to 30 s).
-constexpr enet_uint32 kTimeoutLimit = 32;
-constexpr enet_uint32 kTimeoutMinimum = 5000;
-constexpr enet_uint32 kTimeoutMaximum = 10000;
 // ENet itself refuses packets beyond this: far more than any message of a peer, so that the
 // host sees a too-long one and says so before it would have to store a flood of fragments.
 constexpr std::size_t kLongestPacket = 64 * 1024;
@@ -106,7 +101,7 @@ void SessionHost::handleConnect(ENetPeer* enetPeer) {
     peer->name = peerName(*enetPeer);
     peer->connected = peer->second = Clock::now();
     enetPeer->data = peer.get();
-    enet_peer_timeout(enetPeer, kTimeoutLimit, kTimeoutMinimum, kTimeoutMaximum);
+    setLinkTimeouts(*enetPeer);
     peers_.push_back(std::move(peer));
 }
 
@@ -221,9 +216,10 @@ void SessionHost::end() {
     flushJournal();
     broadcast(encodeMessage(SessionEnd{}));
     for (const auto& p : peers_) enet_peer_disconnect_later(p->enet, 0);
-    // A moment for the last lines to arrive; a peer that does not answer is left to its
-    // time-out.
-    const auto until = Clock::now() + std::chrono::seconds(2);
+    // A moment for the last lines to arrive, long enough for a few resends on a link that
+    // loses packets (2 s let one peer in a few hundred miss the end there); a peer that does
+    // not answer is left to its time-out.
+    const auto until = Clock::now() + std::chrono::seconds(5);
     ENetEvent event;
     while (!peers_.empty() && Clock::now() < until) {
         if (enet_host_service(host_, &event, 10) <= 0) continue;

@@ -13,9 +13,6 @@ namespace {
 constexpr auto kConnectTime = std::chrono::seconds(5);
 // The host sends the journal so far at once; a long session's takes a while on a slow link.
 constexpr auto kWelcomeTime = std::chrono::seconds(30);
-constexpr enet_uint32 kTimeoutLimit = 32;
-constexpr enet_uint32 kTimeoutMinimum = 5000;
-constexpr enet_uint32 kTimeoutMaximum = 10000;
 
 const char* roleName(NetRole role) {
     return role == NetRole::Player ? "--join" : "--watch";
@@ -32,7 +29,7 @@ SessionPeer::SessionPeer(const NetAddress& address, NetRole role, Identity ident
     if (!host_) throw FatalError(std::string(roleName(role)) + ": cannot open a network socket");
     peer_ = enet_host_connect(host_, &target, 1, 0);
     if (!peer_) throw FatalError(std::string(roleName(role)) + ": cannot connect");
-    enet_peer_timeout(peer_, kTimeoutLimit, kTimeoutMinimum, kTimeoutMaximum);
+    setLinkTimeouts(*peer_);
 
     ENetEvent event;
     const auto connectUntil = Clock::now() + kConnectTime;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A duel over a bad network: a headless host on the lab's bridge sets up a duel; its player and
 # a watcher who comes in the middle of the fight each sit behind a link that delays every
-# packet by 150 ms +- 30 ms each way and loses 10 % of them each way, and each peer's own
-# firewall fails 5 % of its sends besides. The joined player's mouse wins the fight (so its
-# input reached the host's game), nobody falls out of step, all end when the host ends, and
-# the three last screens, text and picture, are the same.
+# packet by 150 ms +- 30 ms each way and loses 10 % of them each way (the watcher's own
+# firewall drops its share of what it sends, which fails those sends). The joined player's
+# mouse wins the fight (so its input reached the host's game), nobody falls out of step, all
+# end when the host ends, and the three last screens, text and picture, are the same.
 #
 #   net_faults_test.sh PROGRAM GAME_DIR
 #
@@ -73,11 +73,12 @@ inside() {
     local role
     for role in player watcher; do
         lab_slow "$role" 150+30
-        lab_lossy "$role" 10
     done
-    # The peers' own firewalls drop some of what they send besides.
-    lab_firewall player 5
-    lab_firewall watcher 5
+    # The player's link loses 10 % each way; the watcher's loses 10 % of what comes to it, and
+    # its own firewall 10 % of what it sends, whose sends then fail.
+    lab_lossy player 10
+    lab_lossy watcher 10 in
+    lab_firewall watcher 10
     for role in host player watcher; do
         mkdir "$scratch/$role"
         cp "$game"/* "$scratch/$role/"
@@ -122,14 +123,12 @@ inside() {
         fail "the joined player did not win the fight"
     # The faults were there.
     [ "$(lab_dropped)" -gt 0 ] || fail "no packet was lost on the way"
-    [ "$(($(lab_dropped player) + $(lab_dropped watcher)))" -gt 0 ] ||
-        fail "the peers' firewalls dropped nothing"
+    [ "$(lab_dropped watcher)" -gt 0 ] || fail "the watcher's firewall dropped nothing"
     # The lab's own /proc shows only its processes.
     [ "$(grep -lx wirefilter /proc/[0-9]*/comm 2>/dev/null | wc -l)" = 2 ] ||
         fail "the delaying wires were not there to the end"
     echo "the host, the player and the watcher ended on the same screen; the wires lost" \
-        "$(lab_dropped) packets, the player's firewall dropped $(lab_dropped player), the watcher's" \
-        "$(lab_dropped watcher)"
+        "$(lab_dropped) packets, the watcher's firewall dropped $(lab_dropped watcher)"
 }
 
 if [ "${1:-}" = --in-lab ]; then

@@ -8,7 +8,8 @@
 #                                   with all it started after SECONDS at the latest
 #   lab_host NAME ADDRESS           (in the lab) a host NAME at ADDRESS on the bridge
 #   lab_slow NAME DELAY             its link delayed by DELAY ms both ways ("150+30": 120-180)
-#   lab_lossy NAME PERCENT          its link drops PERCENT % of the packets each way
+#   lab_lossy NAME PERCENT [WAYS]   its link drops PERCENT % of the packets each way (WAYS
+#                                   both), or only of those to the host (in) or from it (out)
 #   lab_firewall NAME PERCENT       a firewall in host NAME drops PERCENT % of what it sends
 #   lab_dropped [NAME]              how many packets the wires lost so far (host NAME's
 #                                   firewall dropped)
@@ -91,13 +92,16 @@ lab_slow() {
 # Dropped on the lab's bridges, as a wire would lose them: a drop in a host's own output would
 # fail the program's send instead, which real loss on the way never does.
 lab_lossy() {
-    local name=$1 percent=$2
+    local name=$1 percent=$2 ways=${3:-both} rules=""
+    [ "$ways" = in ] ||
+        rules+="iifname \"v_$name\" numgen random mod 100 < $percent counter drop;"
+    [ "$ways" = out ] ||
+        rules+="oifname \"v_$name\" numgen random mod 100 < $percent counter drop;"
     nft -f - <<EOF
 table bridge lab_loss_$name {
     chain forward {
         type filter hook forward priority 0; policy accept;
-        iifname "v_$name" numgen random mod 100 < $percent counter drop
-        oifname "v_$name" numgen random mod 100 < $percent counter drop
+        $rules
     }
 }
 EOF
