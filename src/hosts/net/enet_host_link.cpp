@@ -1,14 +1,12 @@
 #include "hosts/net/enet_host_link.h"
 
+#include <thread>
+
 #include "hosts/net/enet_library.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
 namespace {
-
-constexpr enet_uint32 kTimeoutLimit = 32;
-constexpr enet_uint32 kTimeoutMinimum = 5000;
-constexpr enet_uint32 kTimeoutMaximum = 10000;
 
 class EnetHostLink final : public HostLink {
   public:
@@ -19,14 +17,20 @@ class EnetHostLink final : public HostLink {
         if (!host_) throw FatalError(std::string(what) + ": cannot open a network socket");
         peer_ = enet_host_connect(host_, &target, 1, 0);
         if (!peer_) throw FatalError(std::string(what) + ": cannot connect");
-        enet_peer_timeout(peer_, kTimeoutLimit, kTimeoutMinimum, kTimeoutMaximum);
+        setLinkTimeouts(*peer_);
     }
     ~EnetHostLink() override { enet_host_destroy(host_); }
 
     Event take(std::chrono::milliseconds wait, std::string& message) override {
         ENetEvent event;
         const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
-        if (got < 0) return Event::Closed;
+        if (got < 0) {
+            // The socket refused a send (a firewall here that drops some of what this machine
+            // sends, a route gone for a moment): that is no lost connection. ENet sends again
+            // what the host has not acknowledged, and its time-out says when the host is gone.
+            std::this_thread::sleep_for(wait);
+            return Event::None;
+        }
         if (got == 0) return Event::None;
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:

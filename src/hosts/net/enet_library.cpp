@@ -30,6 +30,17 @@ std::string peerName(const ENetPeer& peer) {
     return std::string(ip) + ":" + std::to_string(peer.address.port);
 }
 
+// ENet gives a peer up when one packet has gone unanswered through resends at twice the
+// interval each time, until 2^(n-1) reaches the limit, or for the maximum: with 32 and 10 s a
+// live peer on a link of 300 ms that loses 10 % each way was dropped after 6 lost tries of
+// one packet, once in a few dozen minutes; 128 and 30 s (ENet's own maximum) need 8.
+void setLinkTimeouts(ENetPeer& peer) {
+    constexpr enet_uint32 kTimeoutLimit = 128;
+    constexpr enet_uint32 kTimeoutMinimum = 5000;
+    constexpr enet_uint32 kTimeoutMaximum = 30000;
+    enet_peer_timeout(&peer, kTimeoutLimit, kTimeoutMinimum, kTimeoutMaximum);
+}
+
 void sendTo(ENetPeer& peer, const std::string& bytes) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
     if (packet && enet_peer_send(&peer, 0, packet) != 0) enet_packet_destroy(packet);

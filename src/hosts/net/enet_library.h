@@ -18,6 +18,10 @@ ENetAddress enetAddress(const NetAddress& address, const char* what);
 // "a.b.c.d:port" of a peer, for messages.
 std::string peerName(const ENetPeer& peer);
 
+// How long ENet resends to `peer` before it gives the peer up: through the resends a link
+// that loses a packet in ten needs, for half a minute at most once nothing comes back.
+void setLinkTimeouts(ENetPeer& peer);
+
 // Sends `bytes` to `peer` on the one channel, reliably and in order.
 void sendTo(ENetPeer& peer, const std::string& bytes);
 

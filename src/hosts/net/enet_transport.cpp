@@ -8,11 +8,6 @@
 namespace korv {
 namespace {
 
-// Time-outs for a link that drops packets: ENet retries for this long before it gives up on
-// a peer (its own defaults wait up to 30 s).
-constexpr enet_uint32 kTimeoutLimit = 32;
-constexpr enet_uint32 kTimeoutMinimum = 5000;
-constexpr enet_uint32 kTimeoutMaximum = 10000;
 // ENet itself refuses packets beyond this: far more than any message of a peer, so that the
 // host sees a too-long one and says so before it would have to store a flood of fragments.
 constexpr std::size_t kLongestPacket = 64 * 1024;
@@ -79,7 +74,7 @@ class EnetTransport final : public Transport {
             case ENET_EVENT_TYPE_CONNECT: {
                 link = new EnetLink(*event.peer);
                 event.peer->data = link;
-                enet_peer_timeout(event.peer, kTimeoutLimit, kTimeoutMinimum, kTimeoutMaximum);
+                setLinkTimeouts(*event.peer);
                 events.connected(*link);
                 break;
             }

@@ -202,9 +202,10 @@ void SessionHost::end() {
     flushJournal();
     broadcast(encodeMessage(SessionEnd{}));
     for (const auto& p : peers_) p->link->closeLater();
-    // A moment for the last lines to arrive; a peer that does not answer is left to its
-    // time-out.
-    const auto until = Clock::now() + std::chrono::seconds(2);
+    // A moment for the last lines to arrive, long enough for a few resends on a link that
+    // loses packets (2 s let one peer in a few hundred miss the end there); a peer that does
+    // not answer is left to its time-out.
+    const auto until = Clock::now() + std::chrono::seconds(5);
     while (!peers_.empty() && Clock::now() < until)
         for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
 }

@@ -1,7 +1,9 @@
 #include "hosts/net/session_peer.h"
 
 #include <algorithm>
+#include <thread>
 
+#include "hosts/net/service_wait.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
@@ -142,10 +144,7 @@ bool SessionPeer::poll(std::chrono::milliseconds wait) {
     askRoundTrip();
     const auto until = Clock::now() + wait;
     for (;;) {
-        // Rounded up: the last fraction of a millisecond, cut to 0, would spin the link's
-        // socket until the time is up, a fifth of a core for a watcher that waits.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-        take(std::max(left, std::chrono::milliseconds(0)));
+        take(serviceWait(until, Clock::now()));
         const std::size_t events = reader_.journal().events.size();
         if (events != eventsSeen_) {
             eventsSeen_ = events;
