@@ -369,8 +369,10 @@ int run(const Options& o, const char* argv0) {
         status = kExitFatal;
         fatal = utf8Message(e.what());
         // A game that stops where the recorded one went on has departed, whatever stopped it.
+        // A peer's journal goes on past the error only while the host plays on: its error (a
+        // lost link, a refusal) says all there is.
         try {
-            if (replayer) replayer->finish(services->framebuffer());
+            if (replayer && !online.peer) replayer->finish(services->framebuffer());
         } catch (const FatalError& departed) {
             printError(departed.what());
         }

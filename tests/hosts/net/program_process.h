@@ -90,6 +90,14 @@ class ProgramProcess {
         return static_cast<std::uint16_t>(std::stoi(text.substr(at)));
     }
 
+    // Ends it at once, as a crash or a pulled plug would: no last word to its peers.
+    void kill() {
+        if (!running()) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
     // Waits for the program to end: its exit status, or -1 when it had to be killed at `limit`.
     int finish(std::chrono::seconds limit) {
         const auto until = Clock::now() + limit;
