@@ -120,7 +120,9 @@ void x11SetWmName(SDL_Window* window, const std::string& utf8) {
     auto* const toProperty = xlib.get<TextListToProperty>("Xutf8TextListToTextProperty");
     auto* const setWmName = xlib.get<SetWmName>("XSetWMName");
     auto* const xFree = xlib.get<Free>("XFree");
-    if (!x || !toProperty || !setWmName || !xFree) return;
+    using Flush = int(Display*);
+    auto* const flush = xlib.get<Flush>("XFlush");
+    if (!x || !toProperty || !setWmName || !xFree || !flush) return;
     std::string text = utf8;
     char* list[] = {text.data()};
     XTextProperty property{};
@@ -129,6 +131,10 @@ void x11SetWmName(SDL_Window* window, const std::string& utf8) {
     if (toProperty(x->display, list, 1, XStdICCTextStyle, &property) < 0) return;
     setWmName(x->display, x->window, &property);
     xFree(property.value);
+    // SDL flushes its own title at once; ours would otherwise wait in Xlib's buffer until the
+    // next request that flushes, which an idle window may not make for a long while, leaving
+    // SDL's plain-string WM_NAME on view meanwhile.
+    flush(x->display);
 }
 
 bool x11WaitForInput(SDL_Window* window, int milliseconds) {
