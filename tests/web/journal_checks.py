@@ -268,10 +268,10 @@ def check_page_battle(page, reference):
     keys.key_up(browser, "Left")
     keys.key_down(browser, "Ctrl", modifiers=keys.CTRL)
     time.sleep(0.5)
-    keys.press(browser, "Up", modifiers=keys.CTRL)
+    keys.press(browser, "Up", modifiers=keys.CTRL)  # on to the next weapon, the cannon
     time.sleep(0.5)
     keys.key_up(browser, "Ctrl")
-    keys.press(browser, "2")  # the fragmentation cannon
+    keys.press(browser, "3")  # the rocket launcher, a typed character where Up was a scan code
     keys.key_down(browser, "Ctrl", modifiers=keys.CTRL)
     time.sleep(0.5)
     keys.key_up(browser, "Ctrl")
@@ -284,8 +284,8 @@ def check_page_battle(page, reference):
     keys.press(browser, "Down", 3)
     time.sleep(0.5)
     taken = browser.evaluate(_JOURNAL_WITH_SCREEN)
-    if "Осколки:" not in taken["text"] or not taken["journal"]:
-        raise AssertionError("the battle should still be on, with the cannon chosen and a "
+    if "Ракеты:" not in taken["text"] or not taken["journal"]:
+        raise AssertionError("the battle should still be on, with the rockets chosen and a "
                              "journal; the screen shows:\n"
                              + page_rows(taken["text"]))
     picture = pictures.Picture(base64.b64decode(taken["picture"]), 4)
