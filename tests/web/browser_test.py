@@ -619,6 +619,8 @@ CHECKS = [
     ("refusals", journal_checks.check_replay_refusals),
     ("picked", journal_checks.check_picked_journal),
     ("page journal", journal_checks.check_page_journal),
+    # After the page journal, whose settings pace the battle.
+    ("page battle", journal_checks.check_page_battle),
     ("peer-duel", page_peers.check_duel),
     ("peer-watch", page_peers.check_watch),
 ]

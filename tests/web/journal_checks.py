@@ -1,6 +1,7 @@
 """The browser test's checks of journals in the page: replays of native journals (fetched,
 picked, refused), and the page's own journal, downloaded and replayed natively."""
 
+import base64
 import os
 import shutil
 import tempfile
@@ -9,7 +10,9 @@ import urllib.parse
 
 import journals
 import keys
+import pictures
 from journals import picture_difference, replay_native
+from page import rows_report as page_rows
 from page import text_difference
 
 # What the page's ended line says after a replay that reached its journal's end.
@@ -203,13 +206,7 @@ def check_page_journal(page, reference):
     keys.press(page.browser, "Escape")
     page.wait_text(lambda t: "Н а с т р о й к и" in t, "the title menu after the battle")
     text, picture = settled_screen(page)
-    cut = page_journal(page)
-    replayed = replay_native(reference.journals.program, reference.journals.game_dir, cut)
-    if replayed.status != 3 or "replaying up to there" not in replayed.err:
-        raise AssertionError("the journal taken at the title menu should replay natively up to "
-                             "its end, status 3; status %d: %s" % (replayed.status, replayed.err))
-    same_screen("the page's journal taken at the title menu, replayed natively", replayed.text,
-                replayed.picture, text, picture)
+    same_cut_replayed(reference, "the title menu", page_journal(page), text, picture)
 
     keys.press(page.browser, "Down", 6)
     keys.press(page.browser, "Enter")
@@ -232,3 +229,66 @@ def check_page_journal(page, reference):
             raise AssertionError("after the native replay %s holds %r, in the page %r"
                                  % (name, cp866(replayed.files[name]),
                                     cp866(page.read_file(name))))
+
+
+def same_cut_replayed(reference, where, cut, text, picture):
+    """Fails unless the journal `cut` while the page showed `text` and `picture` replays
+    natively up to its end (status 3, a journal cut short) to that screen."""
+    replayed = replay_native(reference.journals.program, reference.journals.game_dir, cut)
+    if replayed.status != 3 or "replaying up to there" not in replayed.err:
+        raise AssertionError("the journal taken at %s should replay natively up to its end, "
+                             "status 3; status %d: %s" % (where, replayed.status, replayed.err))
+    same_screen("the page's journal taken at %s, replayed natively" % where, replayed.text,
+                replayed.picture, text, picture)
+
+
+# The journal, text rows and picture in one evaluation: the game cannot run between them, so
+# they show one moment of a battle whose screen never stands still.
+_JOURNAL_WITH_SCREEN = """(() => {
+  const base64 = b => {
+    let s = '';
+    for (let i = 0; i < b.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, b.subarray(i, i + 0x8000));
+    return btoa(s);
+  };
+  const journal = korvalidy.journal();
+  return {journal: journal && base64(journal), text: korvalidy.text(),
+          picture: base64(korvalidy.picture())};
+})()"""
+
+
+def check_page_battle(page, reference):
+    """A practice battle flown in the page (moved, fired with two weapons, paused) replays
+    natively to the very frame the page showed when its journal was taken mid-flight."""
+    page.start("?arg=--battle&arg=1")
+    page.wait_text(lambda t: "Лазер:" in t, "the practice battle's status panel", timeout=60)
+    browser = page.browser
+    keys.key_down(browser, "Left")
+    time.sleep(0.6)
+    keys.key_up(browser, "Left")
+    keys.key_down(browser, "Ctrl", modifiers=keys.CTRL)
+    time.sleep(0.5)
+    keys.press(browser, "Up", modifiers=keys.CTRL)  # on to the next weapon, the cannon
+    time.sleep(0.5)
+    keys.key_up(browser, "Ctrl")
+    keys.press(browser, "3")  # the rocket launcher, a typed character where Up was a scan code
+    keys.key_down(browser, "Ctrl", modifiers=keys.CTRL)
+    time.sleep(0.5)
+    keys.key_up(browser, "Ctrl")
+    keys.press(browser, "P")
+    time.sleep(1)
+    keys.press(browser, "P")
+    keys.key_down(browser, "Right")
+    time.sleep(0.6)
+    keys.key_up(browser, "Right")
+    keys.press(browser, "Down", 3)
+    time.sleep(0.5)
+    taken = browser.evaluate(_JOURNAL_WITH_SCREEN)
+    if "Ракеты:" not in taken["text"] or not taken["journal"]:
+        raise AssertionError("the battle should still be on, with the rockets chosen and a "
+                             "journal; the screen shows:\n"
+                             + page_rows(taken["text"]))
+    picture = pictures.Picture(base64.b64decode(taken["picture"]), 4)
+    same_cut_replayed(reference, "the practice battle", base64.b64decode(taken["journal"]),
+                      taken["text"], picture)
+
