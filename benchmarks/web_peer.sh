@@ -13,16 +13,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-seconds=10
-while [ "$#" -gt 0 ]; do
-    case "$1" in
-        --seconds) seconds="$2"; shift 2 ;;
-        *) echo "web_peer.sh: unknown option $1" >&2; exit 2 ;;
-    esac
-done
-
 # shellcheck source=benchmarks/web_page.sh
 source "$root/benchmarks/web_page.sh"
+read_seconds_option web_peer.sh "$@"
 require_page web_peer.sh
 
 PYTHONPATH="$root/tests/web" PYTHONDONTWRITEBYTECODE=1 exec python3 - "$page_dir" "$seconds" \

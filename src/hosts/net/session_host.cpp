@@ -202,10 +202,12 @@ void SessionHost::end() {
     flushJournal();
     broadcast(encodeMessage(SessionEnd{}));
     for (const auto& p : peers_) p->link->closeLater();
-    // A moment for the last lines to arrive, long enough for a few resends on a link that
-    // loses packets (2 s let one peer in a few hundred miss the end there); a peer that does
-    // not answer is left to its time-out.
-    const auto until = Clock::now() + std::chrono::seconds(5);
+    // Until every peer has heard the end and left, which on a link that loses packets may take
+    // several resends: a peer that misses the end can only call it a lost connection once the
+    // host is gone. 2 s let one peer in a few hundred miss it behind 150 ms and 10 % loss, 5 s
+    // still one in a few dozen on a loaded machine. A peer that never answers is left to its
+    // time-out after 15 s; one that answers ends the wait at once.
+    const auto until = Clock::now() + std::chrono::seconds(15);
     while (!peers_.empty() && Clock::now() < until)
         for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/run_game.h"
+#include "hosts/journal/headless_replay_check.h"
 #include "hosts/journal/journal.h"
 #include "hosts/journal/recording_backend.h"
 #include "hosts/sdl/sdl_backend.h"
@@ -291,12 +292,7 @@ TEST_F(PadSession, APlayedOnPadsSessionReplaysHeadlessToTheSameScreen) {
     EXPECT_TRUE(driver_->done());
     EXPECT_FALSE(wrongColumn) << "a beam left from another column than the keyboard's";
 
-    GameDir headless;
-    const GameRun run = headless.runProgram(
-        {"--headless", "--dir", ".", "--replay", journal.string(), "--last-shot", "replay.png"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(headless.read("replay.png"), window.read("window.png"));
-    EXPECT_EQ(headless.read("setup.ini"), window.read("setup.ini"));
+    expectHeadlessReplayEndsAsTheWindow(journal, window);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/run_game.h"
+#include "hosts/journal/headless_replay_check.h"
 #include "hosts/journal/journal.h"
 #include "hosts/journal/recording_backend.h"
 #include "hosts/sdl/sdl_backend.h"
@@ -117,13 +118,7 @@ TEST(WindowReplay, AWindowSessionReplayedHeadlessEndsOnTheSameScreen) {
     EXPECT_NE(text.find(" s 77\n"), std::string::npos);
     EXPECT_NE(text.find(" s 29\n"), std::string::npos);
 
-    GameDir headless;
-    headless.write("setup.ini", "other");
-    const GameRun run = headless.runProgram(
-        {"--headless", "--dir", ".", "--replay", journal.string(), "--last-shot", "replay.png"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(headless.read("replay.png"), window.read("window.png"));
-    EXPECT_EQ(headless.read("setup.ini"), window.read("setup.ini"));
+    expectHeadlessReplayEndsAsTheWindow(journal, window, "other");
 }
 
 }  // namespace
