@@ -9,7 +9,7 @@
 
 #include "common/backdrops.h"
 #include "hosts/headless/headless_backend.h"
-#include "hosts/shared/dirty_tiles.h"
+#include "hosts/sdl/dirty_tiles.h"
 #include "platform/cp866.h"
 #include "platform/screen_services.h"
 #include "state/game.h"

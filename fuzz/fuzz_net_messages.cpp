@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "fuzz_bench.h"
-#include "hosts/net/net_messages.h"
+#include "hosts/net/protocol/net_messages.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "hosts/journal/journal.h"
 #include "hosts/journal/recording_backend.h"
 #include "hosts/journal/replay_backend.h"
-#include "hosts/net/content_hash.h"
-#include "hosts/net/peer_backend.h"
-#include "hosts/net/session_peer.h"
+#include "hosts/net/peer/peer_backend.h"
+#include "hosts/net/peer/session_peer.h"
+#include "hosts/net/protocol/content_hash.h"
 #include "hosts/shared/data_directory.h"
 #include "hosts/shared/png_writer.h"
 #include "hosts/shared/screen_dumps.h"
@@ -42,9 +42,9 @@
 #include "hosts/web/page_socket.h"
 #include "hosts/web/web_backend.h"
 #else
-#include "hosts/net/enet_host_link.h"
-#include "hosts/net/host_backend.h"
-#include "hosts/net/session_host.h"
+#include "hosts/net/host/host_backend.h"
+#include "hosts/net/host/session_host.h"
+#include "hosts/net/protocol/transports/enet_link_to_host.h"
 #include "hosts/sdl/sdl_backend.h"
 #endif
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/net/net_address.h"
+#include "hosts/net/protocol/net_address.h"
 
 namespace korv {
 

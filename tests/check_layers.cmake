@@ -18,20 +18,33 @@ set(may_include_hosts/shared platform hosts/shared)
 set(may_include_hosts/journal platform hosts/journal)
 set(may_include_hosts/headless platform hosts/shared hosts/headless)
 set(may_include_hosts/sdl platform hosts/shared hosts/sdl)
-# The page is a peer of online sessions too: its link to the host is one of hosts/net's.
-set(may_include_hosts/web platform hosts/shared hosts/net hosts/web)
-# An online session: a recording streamed to its peers, a replay fed by the host.
-set(may_include_hosts/net platform hosts/journal hosts/net)
+# The page is a peer of online sessions too: its link to the host speaks the protocol.
+set(may_include_hosts/web platform hosts/shared hosts/net/protocol hosts/net/peer hosts/web)
+# An online session in three rooms: the protocol below, the peer (a replay fed by the host)
+# and the host (a recording streamed to its peers) apart on it. The ENet and libwebsockets
+# transports are the protocol's too, but only the host and the program's entry build on them,
+# so the page's peer never needs them.
+set(may_include_hosts/net/protocol platform hosts/net/protocol)
+set(may_include_hosts/net/transports platform hosts/net/protocol hosts/net/transports)
+set(may_include_hosts/net/peer platform hosts/journal hosts/net/protocol hosts/net/peer)
+set(may_include_hosts/net/host platform hosts/journal hosts/net/protocol hosts/net/transports
+    hosts/net/host)
 # main.cpp joins a host to the game: with its option table (options.*), the one place that
 # sees both.
 set(may_include_main platform state assets common battle campaign duel shell screens
-    hosts/shared hosts/journal hosts/headless hosts/sdl hosts/web hosts/net main)
+    hosts/shared hosts/journal hosts/headless hosts/sdl hosts/web hosts/net/protocol
+    hosts/net/transports hosts/net/peer hosts/net/host main)
 
-# The room of a path below src/: hosts/<name> for the hosts, the first folder for the game,
+# The room of a path below src/: hosts/<name> for the hosts (hosts/net/<room> for the
+# network's), the first folder for the game,
 # and main (main.cpp and its option table) or the screen loop (screens.cpp, screens.h) for the
 # files at the top.
 function(room_of path out)
-    if(path MATCHES "^hosts/([^/]+)/")
+    if(path MATCHES "^hosts/net/protocol/transports/")
+        set(${out} "hosts/net/transports" PARENT_SCOPE)
+    elseif(path MATCHES "^hosts/net/([^/]+)/")
+        set(${out} "hosts/net/${CMAKE_MATCH_1}" PARENT_SCOPE)
+    elseif(path MATCHES "^hosts/([^/]+)/")
         set(${out} "hosts/${CMAKE_MATCH_1}" PARENT_SCOPE)
     elseif(path MATCHES "^([^/]+)/")
         set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/shared/dirty_tiles.h"
+#include "hosts/sdl/dirty_tiles.h"
 #include "platform/framebuffer.h"
 
 namespace korv {

@@ -11,7 +11,7 @@
 namespace korv {
 namespace {
 
-class PageSocket final : public HostLink {
+class PageSocket final : public LinkToHost {
   public:
     explicit PageSocket(const NetAddress& address) {
         const std::string url = "ws://" + address.host + ":" + std::to_string(address.port) + "/";
@@ -95,7 +95,7 @@ class PageSocket final : public HostLink {
 
 }  // namespace
 
-std::unique_ptr<HostLink> connectPageSocket(const NetAddress& address) {
+std::unique_ptr<LinkToHost> connectPageSocket(const NetAddress& address) {
     return std::make_unique<PageSocket>(address);
 }
 

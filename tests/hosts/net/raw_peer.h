@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/net/content_hash.h"
-#include "hosts/net/net_messages.h"
+#include "hosts/net/protocol/content_hash.h"
+#include "hosts/net/protocol/net_messages.h"
 
 namespace korv::test {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/run_game.h"
-#include "hosts/net/content_hash.h"
-#include "hosts/net/net_messages.h"
+#include "hosts/net/protocol/content_hash.h"
+#include "hosts/net/protocol/net_messages.h"
 #include "hosts/net/raw_websocket.h"
 
 namespace korv::test {

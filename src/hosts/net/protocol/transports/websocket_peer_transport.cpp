@@ -1,4 +1,4 @@
-#include "hosts/net/websocket_transport.h"
+#include "hosts/net/protocol/transports/websocket_peer_transport.h"
 
 #include <arpa/inet.h>
 #include <libwebsockets.h>
@@ -23,9 +23,9 @@ constexpr std::uint16_t kHangUpAfterSeconds = 10;
 // What a page's handshake may carry: a browser's headers fit well within it.
 constexpr unsigned short kLongestHeaders = 4096;
 
-class WebSocketTransport;
+class WebSocketPeerTransport;
 
-class WebSocketLink final : public PeerLink {
+class WebSocketLink final : public LinkToPeer {
   public:
     WebSocketLink(lws* wsi, std::string name) : wsi_(wsi), name_(std::move(name)) {}
     const std::string& name() const override { return name_; }
@@ -112,11 +112,11 @@ std::string numericAddress(const NetAddress& address) {
     return ip;
 }
 
-class WebSocketTransport final : public Transport {
+class WebSocketPeerTransport final : public PeerTransport {
   public:
-    WebSocketTransport(const NetAddress& address, std::vector<std::string> origins,
-                       std::size_t longestMessage, int peers,
-                       std::function<void(const std::string&)> say)
+    WebSocketPeerTransport(const NetAddress& address, std::vector<std::string> origins,
+                           std::size_t longestMessage, int peers,
+                           std::function<void(const std::string&)> say)
         : origins_(std::move(origins)),
           longest_(longestMessage),
           most_(peers),
@@ -124,7 +124,7 @@ class WebSocketTransport final : public Transport {
         // Its own lines would go to stderr beside the game's; its errors are ours to say.
         lws_set_log_level(0, nullptr);
         protocols_[0] = {"korvalidy",
-                         &WebSocketTransport::callback,
+                         &WebSocketPeerTransport::callback,
                          sizeof(ConnectionData),
                          longest_ + 1,
                          0,
@@ -155,18 +155,18 @@ class WebSocketTransport final : public Transport {
         }
         port_ = static_cast<std::uint16_t>(lws_get_vhost_listen_port(vhost));
     }
-    ~WebSocketTransport() override {
+    ~WebSocketPeerTransport() override {
         events_ = nullptr;
         lws_context_destroy(context_);
     }
 
-    void service(LinkEvents& events) override {
+    void service(LinkToPeerEvents& events) override {
         events_ = &events;
         // -1: only what is ready now; libwebsockets waits for its next timer with any other.
         lws_service(context_, -1);
         events_ = nullptr;
     }
-    void serviceFor(LinkEvents& events, std::chrono::milliseconds wait) override {
+    void serviceFor(LinkToPeerEvents& events, std::chrono::milliseconds wait) override {
         service(events);
         std::this_thread::sleep_for(wait);
     }
@@ -175,7 +175,7 @@ class WebSocketTransport final : public Transport {
   private:
     static int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in,
                         std::size_t len) {
-        auto* self = static_cast<WebSocketTransport*>(lws_context_user(lws_get_context(wsi)));
+        auto* self = static_cast<WebSocketPeerTransport*>(lws_context_user(lws_get_context(wsi)));
         auto* data = static_cast<ConnectionData*>(user);
         switch (reason) {
             case LWS_CALLBACK_HTTP:
@@ -261,18 +261,18 @@ class WebSocketTransport final : public Transport {
     lws_retry_bo_t retry_{};
     std::string iface_;
     lws_context* context_ = nullptr;
-    LinkEvents* events_ = nullptr;
+    LinkToPeerEvents* events_ = nullptr;
     std::uint16_t port_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Transport> listenWebSocket(const NetAddress& address,
-                                           const std::vector<std::string>& origins,
-                                           std::size_t longestMessage, int peers,
-                                           std::function<void(const std::string&)> say) {
-    return std::make_unique<WebSocketTransport>(address, origins, longestMessage, peers,
-                                                std::move(say));
+std::unique_ptr<PeerTransport> listenWebSocket(const NetAddress& address,
+                                               const std::vector<std::string>& origins,
+                                               std::size_t longestMessage, int peers,
+                                               std::function<void(const std::string&)> say) {
+    return std::make_unique<WebSocketPeerTransport>(address, origins, longestMessage, peers,
+                                                    std::move(say));
 }
 
 }  // namespace korv

@@ -1,4 +1,4 @@
-#include "hosts/net/net_address.h"
+#include "hosts/net/protocol/net_address.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
-#include "hosts/net/session_peer.h"
+#include "hosts/net/peer/session_peer.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "hosts/net/service_wait.h"
+#include "hosts/net/peer/service_wait.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
@@ -23,7 +23,7 @@ const char* roleName(NetRole role) {
 
 SessionPeer::SessionPeer(const NetAddress& address, NetRole role, Identity identity,
                          std::function<void(const std::string&)> say,
-                         std::unique_ptr<HostLink> link)
+                         std::unique_ptr<LinkToHost> link)
     : link_(std::move(link)),
       address_(address),
       role_(role),
@@ -33,9 +33,9 @@ SessionPeer::SessionPeer(const NetAddress& address, NetRole role, Identity ident
     bool connected = false;
     std::string ignored;
     while (!connected && Clock::now() < connectUntil) {
-        const HostLink::Event event = link_->take(std::chrono::milliseconds(50), ignored);
-        connected = event == HostLink::Event::Connected;
-        if (event == HostLink::Event::Closed) break;
+        const LinkToHost::Event event = link_->take(std::chrono::milliseconds(50), ignored);
+        connected = event == LinkToHost::Event::Connected;
+        if (event == LinkToHost::Event::Closed) break;
     }
     if (!connected)
         throw FatalError(std::string(roleName(role)) + ": no session answers at " +
@@ -73,15 +73,15 @@ void SessionPeer::lost() const {
 bool SessionPeer::take(std::chrono::milliseconds wait) {
     std::string bytes;
     switch (link_->take(wait, bytes)) {
-        case HostLink::Event::None:
+        case LinkToHost::Event::None:
             return false;
-        case HostLink::Event::Message:
+        case LinkToHost::Event::Message:
             handle(bytes);
             break;
-        case HostLink::Event::Closed:
+        case LinkToHost::Event::Closed:
             disconnected_ = true;
             break;
-        case HostLink::Event::Connected:
+        case LinkToHost::Event::Connected:
             break;
     }
     return true;

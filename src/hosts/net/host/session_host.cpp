@@ -1,17 +1,17 @@
-#include "hosts/net/session_host.h"
+#include "hosts/net/host/session_host.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "hosts/net/enet_transport.h"
-#include "hosts/net/websocket_transport.h"
+#include "hosts/net/protocol/transports/enet_peer_transport.h"
+#include "hosts/net/protocol/transports/websocket_peer_transport.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
 
 struct SessionHost::Peer {
     enum class State { Greeting, Watching, Playing, Leaving };
-    PeerLink* link = nullptr;
+    LinkToPeer* link = nullptr;
     State state = State::Greeting;
     Clock::time_point connected;
     Clock::time_point second;  // the start of the second its messages are counted in
@@ -62,25 +62,25 @@ void SessionHost::service() {
     dropSilent(Clock::now());
 }
 
-SessionHost::Peer* SessionHost::find(const PeerLink& link) {
+SessionHost::Peer* SessionHost::find(const LinkToPeer& link) {
     const auto p = std::find_if(peers_.begin(), peers_.end(),
                                 [&](const auto& peer) { return peer->link == &link; });
     return p == peers_.end() ? nullptr : p->get();
 }
 
-void SessionHost::connected(PeerLink& link) {
+void SessionHost::connected(LinkToPeer& link) {
     auto peer = std::make_unique<Peer>();
     peer->link = &link;
     peer->connected = peer->second = Clock::now();
     peers_.push_back(std::move(peer));
 }
 
-void SessionHost::received(PeerLink& link, std::string_view message) {
+void SessionHost::received(LinkToPeer& link, std::string_view message) {
     Peer* peer = find(link);
     if (peer && peer->state != Peer::State::Leaving) handleMessage(*peer, message);
 }
 
-void SessionHost::tooLong(PeerLink& link, std::size_t bytes) {
+void SessionHost::tooLong(LinkToPeer& link, std::size_t bytes) {
     Peer* peer = find(link);
     if (peer && peer->state != Peer::State::Leaving)
         refuse(*peer,
@@ -172,7 +172,7 @@ void SessionHost::refuse(Peer& peer, const std::string& reason, const char* verb
     if (wasLive) sendCount();
 }
 
-void SessionHost::disconnected(PeerLink& link) {
+void SessionHost::disconnected(LinkToPeer& link) {
     Peer* peer = find(link);
     if (!peer) return;
     if (peer->live()) {

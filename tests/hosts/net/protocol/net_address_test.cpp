@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "hosts/net/net_address.h"
+#include "hosts/net/protocol/net_address.h"
 
 namespace korv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/net/net_messages.h"
+#include "hosts/net/protocol/net_messages.h"
 
 namespace korv {
 namespace {

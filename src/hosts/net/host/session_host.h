@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/net/net_address.h"
-#include "hosts/net/net_messages.h"
-#include "hosts/net/peer_link.h"
+#include "hosts/net/protocol/link_to_peer.h"
+#include "hosts/net/protocol/net_address.h"
+#include "hosts/net/protocol/net_messages.h"
 
 namespace korv {
 
@@ -20,7 +20,7 @@ namespace korv {
 // then as it is written, and takes the player's mouse. A peer that breaks the rules is dropped
 // with a message; nothing a peer sends stops or stalls the host's game. Native peers come over
 // ENet, page peers over a WebSocket when a web port is given: the same rules for both.
-class SessionHost : private LinkEvents {
+class SessionHost : private LinkToPeerEvents {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kMostPeers = 16;
@@ -66,11 +66,11 @@ class SessionHost : private LinkEvents {
 
   private:
     struct Peer;
-    void connected(PeerLink& link) override;
-    void received(PeerLink& link, std::string_view message) override;
-    void tooLong(PeerLink& link, std::size_t bytes) override;
-    void disconnected(PeerLink& link) override;
-    Peer* find(const PeerLink& link);
+    void connected(LinkToPeer& link) override;
+    void received(LinkToPeer& link, std::string_view message) override;
+    void tooLong(LinkToPeer& link, std::size_t bytes) override;
+    void disconnected(LinkToPeer& link) override;
+    Peer* find(const LinkToPeer& link);
     void handleMessage(Peer& peer, std::string_view bytes);
     void handleHello(Peer& peer, std::string_view bytes);
     void welcome(Peer& peer, NetRole role);
@@ -80,7 +80,7 @@ class SessionHost : private LinkEvents {
     void sendCount();
     void flushJournal();
 
-    std::vector<std::unique_ptr<Transport>> transports_;
+    std::vector<std::unique_ptr<PeerTransport>> transports_;
     NetAddress address_;
     Identity identity_;
     std::function<void(const std::string&)> say_;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/run_game.h"
-#include "hosts/net/content_hash.h"
+#include "hosts/net/protocol/content_hash.h"
 
 namespace korv::test {
 namespace {

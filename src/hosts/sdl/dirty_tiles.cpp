@@ -1,4 +1,4 @@
-#include "hosts/shared/dirty_tiles.h"
+#include "hosts/sdl/dirty_tiles.h"
 
 #include <cstring>
 

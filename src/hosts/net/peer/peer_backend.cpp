@@ -1,4 +1,4 @@
-#include "hosts/net/peer_backend.h"
+#include "hosts/net/peer/peer_backend.h"
 
 namespace korv {
 

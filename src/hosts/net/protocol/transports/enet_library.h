@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hosts/net/net_address.h"
+#include "hosts/net/protocol/net_address.h"
 
 namespace korv {
 

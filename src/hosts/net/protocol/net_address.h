@@ -18,7 +18,8 @@ struct NetAddress {
     std::uint16_t port = kUsualPort;
 };
 
-// `[ADDR:]PORT`, as --host takes it (port 0: any free one); nothing when it is not one (the reason in `error`).
+// `[ADDR:]PORT`, as --host takes it (port 0: any free one); nothing when it is not one (the reason
+// in `error`).
 std::optional<NetAddress> parseListenAddress(std::string_view text, std::string& error);
 // `HOST[:PORT]`, as --join and --watch take it.
 std::optional<NetAddress> parsePeerAddress(std::string_view text, std::string& error);

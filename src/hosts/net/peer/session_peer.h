@@ -9,9 +9,9 @@
 
 #include "hosts/journal/journal.h"
 #include "hosts/journal/replay_backend.h"
-#include "hosts/net/host_link.h"
-#include "hosts/net/net_address.h"
-#include "hosts/net/net_messages.h"
+#include "hosts/net/protocol/link_to_host.h"
+#include "hosts/net/protocol/net_address.h"
+#include "hosts/net/protocol/net_messages.h"
 
 namespace korv {
 
@@ -30,7 +30,7 @@ class SessionPeer : public JournalFeed {
     // journal so far has arrived. A FatalError when the host cannot be reached or refuses
     // (with its reason).
     SessionPeer(const NetAddress& address, NetRole role, Identity identity,
-                std::function<void(const std::string&)> say, std::unique_ptr<HostLink> link);
+                std::function<void(const std::string&)> say, std::unique_ptr<LinkToHost> link);
     ~SessionPeer() override;
     SessionPeer(const SessionPeer&) = delete;
     SessionPeer& operator=(const SessionPeer&) = delete;
@@ -60,7 +60,7 @@ class SessionPeer : public JournalFeed {
     void askRoundTrip();
     [[noreturn]] void lost() const;
 
-    std::unique_ptr<HostLink> link_;
+    std::unique_ptr<LinkToHost> link_;
     NetAddress address_;
     NetRole role_;
     std::function<void(const std::string&)> say_;

@@ -11,9 +11,9 @@ namespace korv {
 // One peer of a session as the host sees it, whatever carries its messages (ENet for a
 // window, a WebSocket for a page). The session host's rules sit above it and are the same for
 // every kind of peer; a link only moves whole messages.
-class PeerLink {
+class LinkToPeer {
   public:
-    virtual ~PeerLink() = default;
+    virtual ~LinkToPeer() = default;
     // "a.b.c.d:port", for messages.
     virtual const std::string& name() const = 0;
     // Queues one message, sent reliably and in order.
@@ -26,28 +26,28 @@ class PeerLink {
 
 // What a transport reports from its service. A link lives from its connected() to its
 // disconnected(), after which the transport forgets it.
-class LinkEvents {
+class LinkToPeerEvents {
   public:
-    virtual void connected(PeerLink& link) = 0;
-    virtual void received(PeerLink& link, std::string_view message) = 0;
+    virtual void connected(LinkToPeer& link) = 0;
+    virtual void received(LinkToPeer& link, std::string_view message) = 0;
     // A message of at least `bytes` bytes, beyond what the transport buffers; the transport
     // has not read it whole and reads nothing more from that link.
-    virtual void tooLong(PeerLink& link, std::size_t bytes) = 0;
-    virtual void disconnected(PeerLink& link) = 0;
+    virtual void tooLong(LinkToPeer& link, std::size_t bytes) = 0;
+    virtual void disconnected(LinkToPeer& link) = 0;
 
   protected:
-    ~LinkEvents() = default;
+    ~LinkToPeerEvents() = default;
 };
 
 // A listening socket of one kind with its peers.
-class Transport {
+class PeerTransport {
   public:
-    virtual ~Transport() = default;
+    virtual ~PeerTransport() = default;
     // Takes what came and sends what is queued, without waiting: the host's game never
     // stalls for its peers.
-    virtual void service(LinkEvents& events) = 0;
+    virtual void service(LinkToPeerEvents& events) = 0;
     // The same, waiting up to `wait` for something to happen (only while the session ends).
-    virtual void serviceFor(LinkEvents& events, std::chrono::milliseconds wait) = 0;
+    virtual void serviceFor(LinkToPeerEvents& events, std::chrono::milliseconds wait) = 0;
     // The port it listens on (the one the system chose for port 0).
     virtual std::uint16_t port() const = 0;
 };

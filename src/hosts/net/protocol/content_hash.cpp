@@ -1,4 +1,4 @@
-#include "hosts/net/content_hash.h"
+#include "hosts/net/protocol/content_hash.h"
 
 #include <fstream>
 #include <iterator>

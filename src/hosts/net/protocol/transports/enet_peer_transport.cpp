@@ -1,8 +1,8 @@
-#include "hosts/net/enet_transport.h"
+#include "hosts/net/protocol/transports/enet_peer_transport.h"
 
 #include <memory>
 
-#include "hosts/net/enet_library.h"
+#include "hosts/net/protocol/transports/enet_library.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
@@ -14,7 +14,7 @@ constexpr std::size_t kLongestPacket = 64 * 1024;
 // Events taken in one service: a flood of them waits for the next turn, the game goes on.
 constexpr int kMostEventsATurn = 256;
 
-class EnetLink final : public PeerLink {
+class EnetLink final : public LinkToPeer {
   public:
     explicit EnetLink(ENetPeer& peer) : peer_(peer), name_(peerName(peer)) {}
     const std::string& name() const override { return name_; }
@@ -32,9 +32,9 @@ class EnetLink final : public PeerLink {
     bool closing_ = false;
 };
 
-class EnetTransport final : public Transport {
+class EnetPeerTransport final : public PeerTransport {
   public:
-    EnetTransport(const NetAddress& address, int peers) {
+    EnetPeerTransport(const NetAddress& address, int peers) {
         startEnet();
         const ENetAddress listen = enetAddress(address, "--host");
         host_ = enet_host_create(&listen, static_cast<std::size_t>(peers), 1, 0, 0);
@@ -46,21 +46,21 @@ class EnetTransport final : public Transport {
         if (ENetAddress bound{}; enet_socket_get_address(host_->socket, &bound) == 0)
             port_ = bound.port;
     }
-    ~EnetTransport() override {
+    ~EnetPeerTransport() override {
         // The links go with their peers.
         for (std::size_t i = 0; i < host_->peerCount; ++i)
             delete static_cast<EnetLink*>(host_->peers[i].data);
         enet_host_destroy(host_);
     }
 
-    void service(LinkEvents& events) override {
+    void service(LinkToPeerEvents& events) override {
         enet_host_flush(host_);
         ENetEvent event;
         for (int n = 0; n < kMostEventsATurn && enet_host_service(host_, &event, 0) > 0; ++n)
             handle(events, event);
         enet_host_flush(host_);
     }
-    void serviceFor(LinkEvents& events, std::chrono::milliseconds wait) override {
+    void serviceFor(LinkToPeerEvents& events, std::chrono::milliseconds wait) override {
         ENetEvent event;
         if (enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count())) > 0)
             handle(events, event);
@@ -68,7 +68,7 @@ class EnetTransport final : public Transport {
     std::uint16_t port() const override { return port_; }
 
   private:
-    void handle(LinkEvents& events, ENetEvent& event) {
+    void handle(LinkToPeerEvents& events, ENetEvent& event) {
         auto* link = static_cast<EnetLink*>(event.peer->data);
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
@@ -103,8 +103,8 @@ class EnetTransport final : public Transport {
 
 }  // namespace
 
-std::unique_ptr<Transport> listenEnet(const NetAddress& address, int peers) {
-    return std::make_unique<EnetTransport>(address, peers);
+std::unique_ptr<PeerTransport> listenEnet(const NetAddress& address, int peers) {
+    return std::make_unique<EnetPeerTransport>(address, peers);
 }
 
 }  // namespace korv

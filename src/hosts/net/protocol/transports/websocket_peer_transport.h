@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/net/net_address.h"
-#include "hosts/net/peer_link.h"
+#include "hosts/net/protocol/link_to_peer.h"
+#include "hosts/net/protocol/net_address.h"
 
 namespace korv {
 
@@ -18,9 +18,9 @@ namespace korv {
 // `longestMessage` is not read whole; beyond `peers` connections at once a page is turned
 // away before it is a peer, as ENet turns away a native one. `say` gets a line for each
 // connection turned away. A FatalError when it cannot listen at `address`.
-std::unique_ptr<Transport> listenWebSocket(const NetAddress& address,
-                                           const std::vector<std::string>& origins,
-                                           std::size_t longestMessage, int peers,
-                                           std::function<void(const std::string&)> say);
+std::unique_ptr<PeerTransport> listenWebSocket(const NetAddress& address,
+                                               const std::vector<std::string>& origins,
+                                               std::size_t longestMessage, int peers,
+                                               std::function<void(const std::string&)> say);
 
 }  // namespace korv

@@ -9,10 +9,10 @@ namespace korv {
 
 // A peer's connection to its session's host, whatever carries it (ENet from a window, a
 // WebSocket from a page). The peer's rules sit above it; a link only moves whole messages.
-class HostLink {
+class LinkToHost {
   public:
     enum class Event { None, Connected, Message, Closed };
-    virtual ~HostLink() = default;
+    virtual ~LinkToHost() = default;
     // Waits up to `wait` for the next event (a page gives the browser its turn meanwhile);
     // a Message's bytes go to `message`.
     virtual Event take(std::chrono::milliseconds wait, std::string& message) = 0;

@@ -1,4 +1,4 @@
-#include "hosts/net/net_messages.h"
+#include "hosts/net/protocol/net_messages.h"
 
 namespace korv {
 namespace {

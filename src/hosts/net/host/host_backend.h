@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "hosts/net/session_host.h"
+#include "hosts/net/host/session_host.h"
 #include "platform/backend.h"
 
 namespace korv {

@@ -1,4 +1,4 @@
-#include "hosts/net/host_backend.h"
+#include "hosts/net/host/host_backend.h"
 
 namespace korv {
 

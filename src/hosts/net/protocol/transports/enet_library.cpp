@@ -1,4 +1,4 @@
-#include "hosts/net/enet_library.h"
+#include "hosts/net/protocol/transports/enet_library.h"
 
 #include <cstdlib>
 

@@ -1,16 +1,16 @@
-#include "hosts/net/enet_host_link.h"
+#include "hosts/net/protocol/transports/enet_link_to_host.h"
 
 #include <thread>
 
-#include "hosts/net/enet_library.h"
+#include "hosts/net/protocol/transports/enet_library.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
 namespace {
 
-class EnetHostLink final : public HostLink {
+class EnetLinkToHost final : public LinkToHost {
   public:
-    EnetHostLink(const NetAddress& address, const char* what) {
+    EnetLinkToHost(const NetAddress& address, const char* what) {
         startEnet();
         const ENetAddress target = enetAddress(address, what);
         host_ = enet_host_create(nullptr, 1, 1, 0, 0);
@@ -19,7 +19,7 @@ class EnetHostLink final : public HostLink {
         if (!peer_) throw FatalError(std::string(what) + ": cannot connect");
         setLinkTimeouts(*peer_);
     }
-    ~EnetHostLink() override { enet_host_destroy(host_); }
+    ~EnetLinkToHost() override { enet_host_destroy(host_); }
 
     Event take(std::chrono::milliseconds wait, std::string& message) override {
         ENetEvent event;
@@ -66,8 +66,8 @@ class EnetHostLink final : public HostLink {
 
 }  // namespace
 
-std::unique_ptr<HostLink> connectEnet(const NetAddress& address, const char* what) {
-    return std::make_unique<EnetHostLink>(address, what);
+std::unique_ptr<LinkToHost> connectEnet(const NetAddress& address, const char* what) {
+    return std::make_unique<EnetLinkToHost>(address, what);
 }
 
 }  // namespace korv

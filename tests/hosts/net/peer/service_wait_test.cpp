@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "hosts/net/service_wait.h"
+#include "hosts/net/peer/service_wait.h"
 
 namespace korv::test {
 namespace {
