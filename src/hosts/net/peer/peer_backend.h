@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "hosts/net/session_peer.h"
+#include "hosts/net/peer/session_peer.h"
 #include "platform/backend.h"
 
 namespace korv {
