@@ -11,6 +11,7 @@ PACKAGES=(
     cmake g++ make pkg-config
     libsdl2-dev libpng-dev libenet-dev libwebsockets-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    clang-format  # the layout check of the sources
     desktop-file-utils appstream man-db dpkg-dev file lintian
     xvfb xdotool openbox
     util-linux mount  # prlimit, setpriv, unshare and mount for the file-fault tests

@@ -1,6 +1,6 @@
 #include "platform/cp866.h"
-#include "shell/banner.h"
 #include "screens.h"
+#include "shell/banner.h"
 #include "shell/shell_screens.h"
 #include "shell_fixture.h"
 
