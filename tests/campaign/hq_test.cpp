@@ -6,6 +6,7 @@
 #include "campaign/campaign_screens.h"
 #include "campaign/status_strip.h"
 #include "platform/cp866.h"
+#include "support/case_names.h"
 
 namespace korv::test {
 namespace {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(, HqEntry,
                                            EntryCase{"loaded_at_battle_0", 1, 0, false},
                                            EntryCase{"after_a_victory", 0, 2, false},
                                            EntryCase{"loaded_later", 1, 3, false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         PrintedCaseName());
 
 // --- The HQ screen --------------------------------------------------------------------------
 
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HqKeyCase{"extended_keys_never_match",
                                 {extended('2'), extended('1'), extended(27), kEscapeKey},
                                 Screen::MainMenu}),
-    [](const auto& info) { return std::string(info.param.what); });
+    PrintedCaseName());
 
 TEST_F(HqTest, SpreadKeyWithoutADisintegratorOnlyRedraws) {
     game_.pilot.spreadMode = 1;
@@ -139,7 +140,7 @@ TEST_P(SpreadMenu, OnlyAChoiceLeavesIt) {
 INSTANTIATE_TEST_SUITE_P(, SpreadMenu,
                          ::testing::Values(SpreadCase{"1", 2}, SpreadCase{"2", 1},
                                            SpreadCase{"3", 0}),
-                         [](const auto& info) { return "key_" + info.param.choice; });
+                         PrintedCaseName());
 
 // The save dialog comes back into the running key loop: nothing is drawn again, and the
 // keys after it still work.
@@ -215,11 +216,11 @@ const MissionCase kNoMission[] = {
     {"held_5_goes_to_the_shop", 5, 6, {}, Screen::Shop},
     {"held_minus_1_goes_to_the_shop", -1, 0, {}, Screen::Shop},
 };
-const auto kMissionName = [](const auto& info) { return std::string(info.param.what); };
 
-INSTANTIATE_TEST_SUITE_P(battles, MissionStart, ::testing::ValuesIn(kBattles), kMissionName);
-INSTANTIATE_TEST_SUITE_P(no_mission, MissionStart, ::testing::ValuesIn(kNoMission), kMissionName);
-INSTANTIATE_TEST_SUITE_P(, BriefingWait, ::testing::ValuesIn(kBattles), kMissionName);
+INSTANTIATE_TEST_SUITE_P(battles, MissionStart, ::testing::ValuesIn(kBattles), PrintedCaseName());
+INSTANTIATE_TEST_SUITE_P(no_mission, MissionStart, ::testing::ValuesIn(kNoMission),
+                         PrintedCaseName());
+INSTANTIATE_TEST_SUITE_P(, BriefingWait, ::testing::ValuesIn(kBattles), PrintedCaseName());
 
 TEST_F(HqTest, LastBriefingPageIsClearedBeforeTheBattle) {
     game_.pilot.battleNumber = 4;

@@ -19,6 +19,7 @@
 #include "platform/cp866.h"
 #include "screens.h"
 #include "shell/shell_fixture.h"
+#include "support/case_names.h"
 #include "support/real_pictures.h"
 
 namespace korv::test {
@@ -149,6 +150,7 @@ struct RewardCase {
     int money;
     int points;
     const char* page;
+    friend void PrintTo(const RewardCase& c, std::ostream* os) { *os << "battle " << c.battle; }
 };
 
 class OutcomeRewardTest : public OutcomeTest, public ::testing::WithParamInterface<RewardCase> {};
@@ -176,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Battles, OutcomeRewardTest,
                          ::testing::Values(RewardCase{1, 2000, 50, "frombattle1"},
                                            RewardCase{2, 3500, 100, "frombattle2"},
                                            RewardCase{3, 5000, 150, "frombattle3"},
-                                           RewardCase{4, 6500, 200, "frombattle4"}));
+                                           RewardCase{4, 6500, 200, "frombattle4"}),
+                         PrintedCaseName());
 
 // --- Which outcome a frame ends in ------------------------------------------------------------
 
@@ -185,6 +188,12 @@ struct EndCase {
     int armour;
     int enemyHull;
     BattleOutcome outcome;
+    friend void PrintTo(const EndCase& c, std::ostream* os) {
+        // In BattleOutcome's order.
+        const char* outcomes[] = {"continues", "won", "lost", "escaped"};
+        *os << "battle " << c.battle << ", armour " << c.armour << ", enemy hull " << c.enemyHull
+            << ": " << outcomes[static_cast<int>(c.outcome)];
+    }
 };
 
 class OutcomeBattleEndTest : public OutcomeTest, public ::testing::WithParamInterface<EndCase> {};
@@ -206,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{1, 1, 1, BattleOutcome::Continue}, EndCase{1, 0, 5, BattleOutcome::Lost},
         // Both ships gone in the same frame: the battle is lost.
         EndCase{1, 0, 0, BattleOutcome::Lost}, EndCase{5, -3, 150, BattleOutcome::Lost},
-        EndCase{3, -20, -7, BattleOutcome::Lost}));
+        EndCase{3, -20, -7, BattleOutcome::Lost}),
+    PrintedCaseName());
 
 TEST_F(OutcomeTest, BothShipsGoneInOneFrameIsADefeat) {
     startBattle(2);
@@ -256,6 +266,10 @@ struct EraseCase {
     int enemyX;
     int x1, y1, x2, y2;   // the box, from enemyX and enemyY
     int enemyHeight = 0;  // when set, in place of the battle's own
+    friend void PrintTo(const EraseCase& c, std::ostream* os) {
+        *os << "battle " << c.battle << ", enemy at " << c.enemyX;
+        if (c.enemyHeight != 0) *os << ", " << c.enemyHeight << " high";
+    }
 };
 
 class OutcomeEraseTest : public OutcomeTest, public ::testing::WithParamInterface<EraseCase> {};
@@ -292,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
         EraseCase{1, 320, -7, -1, 37, 51, 50}, EraseCase{2, 320, -12, -10, 50, 46},
         EraseCase{2, 125, -12, -10, 50, 46}, EraseCase{3, 405, -12, -10, 60, 55},
         EraseCase{3, 131, -12, -10, 60, 55}, EraseCase{4, 405, -12, -10, 75, 75},
-        EraseCase{4, 533, -12, -10, 75, 75}));
+        EraseCase{4, 533, -12, -10, 75, 75}),
+    PrintedCaseName());
 
 TEST_F(OutcomeTest, TheDefeatWipesThePlayersShipAndItsExplosion) {
     usePictures();
@@ -314,6 +329,7 @@ TEST_F(OutcomeTest, TheDefeatWipesThePlayersShipAndItsExplosion) {
 struct PaceCase {
     int battle;
     long waits;  // the steps (from 2 to the last) over the steps per wait, rounded down
+    friend void PrintTo(const PaceCase& c, std::ostream* os) { *os << "battle " << c.battle; }
 };
 
 class OutcomePaceTest : public OutcomeTest, public ::testing::WithParamInterface<PaceCase> {};
@@ -328,7 +344,8 @@ TEST_P(OutcomePaceTest, TheEnemysExplosionWaitsAFrameEveryKSteps) {
 
 INSTANTIATE_TEST_SUITE_P(Battles, OutcomePaceTest,
                          ::testing::Values(PaceCase{1, 389 / 55}, PaceCase{2, 499 / 60},
-                                           PaceCase{3, 569 / 60}, PaceCase{4, 699 / 60}));
+                                           PaceCase{3, 569 / 60}, PaceCase{4, 699 / 60}),
+                         PrintedCaseName());
 
 TEST_F(OutcomeTest, ThePlayersExplosionIsDrawnWithoutAFrameWait) {
     startBattle(1);
@@ -358,6 +375,7 @@ TEST_F(OutcomeTest, AnExplosionIsASolidDiscOfItsLastRadius) {
 struct GameOverCase {
     int battle;
     const char* page;
+    friend void PrintTo(const GameOverCase& c, std::ostream* os) { *os << "battle " << c.battle; }
 };
 
 class OutcomeGameOverTest : public OutcomeTest,
@@ -392,7 +410,8 @@ TEST_P(OutcomeGameOverTest, DefeatTellsTheEndAndDisarmsTheShip) {
 INSTANTIATE_TEST_SUITE_P(Battles, OutcomeGameOverTest,
                          ::testing::Values(GameOverCase{1, "gameover text"},
                                            GameOverCase{4, "gameover text"},
-                                           GameOverCase{5, "gameover text2"}));
+                                           GameOverCase{5, "gameover text2"}),
+                         PrintedCaseName());
 
 // --- The end of the campaign -----------------------------------------------------------------
 
@@ -461,8 +480,10 @@ TEST_F(OutcomeTest, TheEngineCatchesAfterTheDiscsFrames) {
 // --- The name entry --------------------------------------------------------------------------
 
 struct NameCase {
+    const char* what;
     std::vector<const char*> answers;  // typed one after the other
     const char* accepted;
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class OutcomeNameTest : public OutcomeTest, public ::testing::WithParamInterface<NameCase> {};
@@ -489,16 +510,21 @@ TEST_P(OutcomeNameTest, LongNamesAreAskedForAgainOnTheNextLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, OutcomeNameTest,
-    ::testing::Values(NameCase{{"Владислав"}, "Владислав"},  // 9 characters: taken
-                      NameCase{{""}, ""},                    // empty: taken
-                      NameCase{{"Александра", "Саша"}, "Саша"},
-                      NameCase{{"Прохор-Второй", "Maksimilian", "Max"}, "Max"}));
+    ::testing::Values(
+        NameCase{"nine_letters_taken", {"Владислав"}, "Владислав"},
+        NameCase{"empty_taken", {""}, ""},
+        NameCase{"ten_letters_asked_again", {"Александра", "Саша"}, "Саша"},
+        NameCase{"two_too_long_asked_again", {"Прохор-Второй", "Maksimilian", "Max"}, "Max"}),
+    PrintedCaseName());
 
 // --- Practice battles -------------------------------------------------------------------------
 
 struct PracticeCase {
     int battle;
     bool won;
+    friend void PrintTo(const PracticeCase& c, std::ostream* os) {
+        *os << "battle " << c.battle << (c.won ? " won" : " lost");
+    }
 };
 
 class OutcomePracticeTest : public OutcomeTest,
@@ -527,7 +553,8 @@ TEST_P(OutcomePracticeTest, APracticeBattleEndsAtTheMenuWithNothingPaidOrRecorde
 INSTANTIATE_TEST_SUITE_P(Battles, OutcomePracticeTest,
                          ::testing::Values(PracticeCase{1, true}, PracticeCase{4, true},
                                            PracticeCase{5, true}, PracticeCase{2, false},
-                                           PracticeCase{5, false}));
+                                           PracticeCase{5, false}),
+                         PrintedCaseName());
 
 }  // namespace
 }  // namespace korv::test

@@ -14,6 +14,7 @@
 #include "screens.h"
 #include "shell/shell_fixture.h"
 #include "shell/shell_screens.h"
+#include "support/case_names.h"
 
 namespace korv::test {
 namespace {
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return s;
                  }(),
                  kNewFields}),
-    [](const auto& info) { return std::string(info.param.what); });
+    PrintedCaseName());
 
 TEST_F(SlotFileTest, FewerThanFifteenLinesIsFatalAndNamesTheSlot) {
     std::string fourteen(kNewCampaignSlot);
@@ -347,10 +348,7 @@ TEST_P(LoadedDisintegrator, OpensTheSpreadMenuUnlessItIsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LoadedDisintegrator, ::testing::Values(1, 2, -1, 0),
-                         [](const auto& info) {
-                             return info.param < 0 ? "minus_" + std::to_string(-info.param)
-                                                   : std::to_string(info.param);
-                         });
+                         PrintedCaseName("disintegrator"));
 
 // ---- A save that fails --------------------------------------------------------------------------
 
@@ -444,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                               files.failRewritesAfter(100);
                               return std::shared_ptr<void>();
                           }}),
-    [](const auto& info) { return std::string(info.param.what); });
+    PrintedCaseName());
 
 // A slot saved before the first battle keeps its own money and armament through the HQ; the
 // title menu then drops it, and a new game starts from the new-campaign values.

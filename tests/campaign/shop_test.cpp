@@ -5,6 +5,7 @@
 #include "campaign/campaign_screens.h"
 #include "platform/cp866.h"
 #include "platform/number_text.h"
+#include "support/case_names.h"
 
 namespace korv::test {
 namespace {
@@ -132,8 +133,7 @@ const PurchaseCase kPurchaseCases[] = {
     {"extended_key", {.money = 9000, .freeSpace = 900}, extended('1')},
 };
 
-INSTANTIATE_TEST_SUITE_P(, Purchases, ::testing::ValuesIn(kPurchaseCases),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(, Purchases, ::testing::ValuesIn(kPurchaseCases), PrintedCaseName());
 
 TEST_F(ShopTest, RepairLineOnlyForADamagedHullWithItsPrice) {
     steps_.add({}, "damaged");

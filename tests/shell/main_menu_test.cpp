@@ -3,6 +3,7 @@
 #include "platform/cp866.h"
 #include "shell/shell_screens.h"
 #include "shell_fixture.h"
+#include "support/case_names.h"
 
 namespace korv::test {
 namespace {
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"down_and_back_up",
                  repeat(kDownKey, 6) + repeat(kUpKey, 4) + std::vector{kEnterKey},
                  Screen::DuelSetup}),
-    [](const auto& info) { return std::string(info.param.what); });
+    PrintedCaseName());
 
 // A cursor of colour 9 (6 where it lies over a star) makes its place visible.
 int cursorPixels(const Framebuffer& fb, int top) {

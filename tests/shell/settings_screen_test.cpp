@@ -2,6 +2,7 @@
 #include "shell/setup_file.h"
 #include "shell/shell_screens.h"
 #include "shell_fixture.h"
+#include "support/case_names.h"
 
 namespace korv::test {
 namespace {
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{{"30000"}, {"0"}, 30000, 0},
                       SettingsCase{{"-5", "70000", "700"}, {"1"}, 700, 1},
                       // Letters and numbers too big for the type are refused by the line input.
-                      SettingsCase{{"abc", "3000000000", "12"}, {"x", "40000", "0"}, 12, 0}));
+                      SettingsCase{{"abc", "3000000000", "12"}, {"x", "40000", "0"}, 12, 0}),
+    PrintedCaseName());
 
 TEST_F(ShellTest, SettingsScreensAndRefusals) {
     keys_.addLine("abc", "stars");
@@ -101,7 +103,8 @@ TEST_P(SettingsOnAFullDisk, KeepTheOldSetupFileAndNameIt) {
     EXPECT_EQ(names, std::vector<std::string>{"setup.ini"}) << "no temporary file is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(, SettingsOnAFullDisk, ::testing::Values(0u, 1u, 30u, 50u));
+INSTANTIATE_TEST_SUITE_P(, SettingsOnAFullDisk, ::testing::Values(0u, 1u, 30u, 50u),
+                         PrintedCaseName("full after", "bytes"));
 
 }  // namespace
 }  // namespace korv::test

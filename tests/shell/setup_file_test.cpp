@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <functional>
 #include <memory>
 
 #include "platform/cp866.h"
 #include "shell_fixture.h"
+#include "support/case_names.h"
 #include "support/write_protection.h"
 
 namespace korv::test {
@@ -65,12 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string("Максимальное кол-во звезд: 2.6 штук\r\nЗадержка:   1234\r\n"_cp), 3,
                   1},
         SetupCase{"lines shorter than their labels", "xxxxxx\r\nyy\r\n", 0, 0}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    PrintedCaseName());
 
 // setup.ini that cannot be written, or that fills the disk while its defaults go in.
 struct SetupFault {
@@ -145,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::shared_ptr<void>();
                    },
                    "\"setup.ini\": append: a named pipe, not a regular file", "(a named pipe)"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    PrintedCaseName());
 
 TEST_F(SetupFileTest, FewerThanTwoLinesEndTheProgramNamingTheFile) {
     writeFile("setup.ini", "only one line\r\n");

@@ -12,6 +12,7 @@
 #include "app/run_game.h"
 #include "hosts/headless/script.h"
 #include "platform/fatal_error.h"
+#include "support/case_names.h"
 #include "support/scratch_directory.h"
 
 namespace korv::test {
@@ -19,6 +20,9 @@ namespace {
 
 // How a script path is made unreadable; it is named `play.txt` in the directory either way.
 enum class Unreadable { Directory, NoPermission };
+void PrintTo(Unreadable u, std::ostream* os) {
+    *os << (u == Unreadable::Directory ? "Directory" : "NoPermission");
+}
 
 class UnreadableScript : public ::testing::TestWithParam<Unreadable> {
   protected:
@@ -55,10 +59,7 @@ TEST_P(UnreadableScript, EndsTheProgramWithStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, UnreadableScript,
                          ::testing::Values(Unreadable::Directory, Unreadable::NoPermission),
-                         [](const auto& info) {
-                             return info.param == Unreadable::Directory ? "Directory"
-                                                                        : "NoPermission";
-                         });
+                         PrintedCaseName());
 
 }  // namespace
 }  // namespace korv::test

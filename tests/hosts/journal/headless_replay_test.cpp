@@ -14,6 +14,7 @@
 #include "app/run_game.h"
 #include "hosts/journal/journal.h"
 #include "platform/cp866.h"
+#include "support/case_names.h"
 
 namespace korv::test {
 namespace {
@@ -210,8 +211,7 @@ TEST_P(EverySession, EndsOnTheSameScreenWithTheSameFiles) {
     EXPECT_EQ(replayed_.read("last.png"), recorded_.read("last.png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(, EverySession, ::testing::ValuesIn(kSessions),
-                         [](const auto& info) { return "session" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(, EverySession, ::testing::ValuesIn(kSessions), PrintedCaseName());
 
 // The temporary directory goes when the replay ends; --keep-dir keeps it and names it.
 TEST_F(HeadlessReplay, WithoutADirectoryLeavesTheCurrentOneAlone) {

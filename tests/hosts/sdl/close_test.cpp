@@ -18,6 +18,7 @@
 #include "platform/screen_services.h"
 #include "screens.h"
 #include "state/game.h"
+#include "support/case_names.h"
 #include "support/scratch_directory.h"
 
 namespace korv {
@@ -30,6 +31,7 @@ struct Phase {
     std::chrono::milliseconds after;  // from the start of the run
     int battle;                       // start straight in this battle, or 0
     int times;
+    friend void PrintTo(const Phase& p, std::ostream* os) { *os << p.what; }
 };
 
 // The banner runs without frame pacing here: its colour steps pass at once, then its
@@ -92,12 +94,7 @@ TEST_P(ClosingTheWindow, EndsTheRunWithAQuitRequestEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InEachPhase, ClosingTheWindow, ::testing::ValuesIn(kPhases),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         test::PrintedCaseName());
 
 }  // namespace
 }  // namespace korv

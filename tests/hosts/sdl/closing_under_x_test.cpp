@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/scratch_directory.h"
 #include "x_display.h"
 
@@ -56,6 +57,9 @@ const Phase kPhases[] = {
 struct Case {
     const Phase* phase;
     const char* manager;  // empty: none
+    friend void PrintTo(const Case& c, std::ostream* os) {
+        *os << c.phase->what << (*c.manager ? " with " : " without a manager") << c.manager;
+    }
 };
 
 std::string fileText(const std::filesystem::path& p) {
@@ -207,15 +211,7 @@ std::vector<Case> allCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(InEachPhase, ClosingUnderX, ::testing::ValuesIn(allCases()),
-                         [](const auto& info) {
-                             std::string name = info.param.phase->what;
-                             name += *info.param.manager
-                                         ? std::string("_with_") + info.param.manager
-                                         : std::string("_without_a_manager");
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         test::PrintedCaseName());
 
 }  // namespace
 }  // namespace korv

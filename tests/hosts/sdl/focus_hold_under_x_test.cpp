@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/scratch_directory.h"
 #include "x_display.h"
 
@@ -29,6 +30,7 @@ struct Case {
     const char* manager;  // empty: none
     std::vector<std::string> options;
     bool held;  // the first window, once the second has taken the focus
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 };
 
 class FocusHoldUnderX : public ::testing::TestWithParam<Case> {
@@ -118,7 +120,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FocusHoldUnderX, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         test::PrintedCaseName());
 
 }  // namespace
 }  // namespace korv

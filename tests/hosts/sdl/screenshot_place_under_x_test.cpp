@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/scratch_directory.h"
 #include "x_display.h"
 
@@ -25,6 +26,7 @@ struct Case {
     bool installed;
     const char* picturesDir;  // XDG_PICTURES_DIR below the scratch directory; "": unset
     const char* expected;     // the picture's directory below the scratch directory
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 };
 
 class ScreenshotPlaceUnderX : public ::testing::TestWithParam<Case> {
@@ -96,7 +98,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenshotPlaceUnderX, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         test::PrintedCaseName());
 
 }  // namespace
 }  // namespace korv

@@ -1,0 +1,23 @@
+# Tries name_rule.cmake on the names in rule_cases.txt: each line is "ok <name>", or
+# "bad:<kind> <name>" for a name the rule must refuse for that kind of fault.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/name_rule.cmake)
+
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/rule_cases.txt lines REGEX "^(ok|bad:[a-z]+) ")
+set(wrong "")
+set(tried 0)
+foreach(line IN LISTS lines)
+    string(REGEX MATCH "^(ok|bad:([a-z]+)) (.*)$" _ "${line}")
+    set(want "${CMAKE_MATCH_2}")
+    set(name "${CMAKE_MATCH_3}")
+    math(EXPR tried "${tried} + 1")
+    korv_test_name_fault("${name}" fault)
+    string(REGEX REPLACE ":.*" "" kind "${fault}")
+    if(NOT kind STREQUAL want)
+        string(APPEND wrong "  ${name}\n    wanted \"${want}\", got \"${fault}\"\n")
+    endif()
+endforeach()
+if(tried EQUAL 0 OR wrong)
+    message(FATAL_ERROR "The test name rule judged ${tried} names, these wrongly:\n${wrong}")
+endif()
+message(STATUS "${tried} names judged as planted")

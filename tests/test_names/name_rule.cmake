@@ -1,0 +1,25 @@
+# What is wrong with a CTest name, if anything, as "<kind>: <why>" in OUT (empty: nothing). A
+# name must say what its case is and stay the same from build to build: gtest's own names,
+# letters, digits and underscores joined by "/" and ".", where no part is a bare number (an
+# index: the suite has no name generator) and none an address or a value's raw bytes.
+function(korv_test_name_fault name out)
+    set(fault "")
+    if(name MATCHES "byte[ _]object")
+        set(fault "bytes: a value printed as its raw bytes, which hold addresses")
+    elseif(name MATCHES "(^|[^A-Za-z0-9])0x[0-9A-Fa-f]+")
+        set(fault "address: a pointer's value, which changes from build to build")
+    elseif(NOT name MATCHES "^[A-Za-z0-9_./]+$")
+        set(fault "characters: more than a gtest name (a printed value?)")
+    else()
+        string(REPLACE "/" "." dotted "${name}")
+        string(REPLACE "." ";" parts "${dotted}")
+        foreach(part IN LISTS parts)
+            if(part STREQUAL "")
+                set(fault "characters: an empty part")
+            elseif(part MATCHES "^[0-9]+$")
+                set(fault "index: the case is numbered (the suite needs a name generator)")
+            endif()
+        endforeach()
+    endif()
+    set(${out} "${fault}" PARENT_SCOPE)
+endfunction()
