@@ -16,9 +16,9 @@ constexpr long kPixelDataOffset = 128;
 constexpr int kRunRightEdge = 619;
 constexpr int kLastRow = 479;
 
-// Kept: a mend. Byte-wise access to the open picture that never reads outside it: the
-// platform's reads past the end would end the program, and a damaged picture must not
-// (LoaderTest.TruncatedPixelDataStopsWhereTheDataEnds).
+// Mend: a damaged or cut-off picture is drawn as far as its data goes instead of ending the
+// game: nothing outside the file is read, since the platform's reads past the end are fatal
+// (test: LoaderTest.TruncatedPixelDataStopsWhereTheDataEnds).
 class PcxBytes {
   public:
     PcxBytes(FileChannels& files, long length) : files_(files), length_(length) {}
@@ -110,9 +110,10 @@ bool drawScanLine(ScreenServices& screen, PcxBytes& bytes, int x, int y, int wid
 std::int16_t loadPcx(ScreenServices& screen, std::int16_t x, std::int16_t y,
                      std::string_view fileName) {
     FileChannels& files = screen.files();
-    // Kept: a mend. A missing picture is reported without opening it: a byte-access open
-    // would create an empty file in the player's directory, which would then hide the
-    // installed picture (LoaderTest.AMissingFileIsLeftDeletedAndNothingChanges).
+    // Mend: a missing picture is skipped without opening it: a byte-access open would create it
+    // in the player's directory, and the page would save its files for it (tests:
+    // LoaderTest.AMissingFileIsLeftDeletedAndNothingChanges,
+    // LoaderTest.AMissingPictureTouchesNoFile).
     std::error_code ec;
     if (!std::filesystem::exists(files.readPathOf(fileName), ec)) return kPcxEmpty;
     files.open(kPcxChannel, fileName, FileMode::Binary);

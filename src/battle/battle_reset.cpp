@@ -25,12 +25,12 @@ void resetBattle(Game& game) {
     game.dividerFlag = 0;
     b.selectedWeapon = 1;
     b.secondWeapon = 1;
-    // Positions, hulls, moveDir and switchDelay stay: every battle sets what it needs. Kept:
-    // the ship keeps the motion it had when the last battle ended and may start moving at once
-    // (Controls.MoveDirOutlivesTheKeyAndTheBattle).
+    // Positions, hulls, moveDir and switchDelay stay: every battle sets what it needs.
+    // Kept: the ship keeps the motion it had when the last battle ended and may start moving at
+    // once (test: Controls.MoveDirOutlivesTheKeyAndTheBattle).
     if (game.pilot.battleNumber == 0) {
-        // Kept: only a new campaign, or the one just lost, takes the ship back to its bare
-        // hull; any other battle number keeps the weapons (Reset.DisarmsOnlyForANewCampaign).
+        // Kept: only a new campaign, or the one just lost, takes the ship back to its bare hull;
+        // any other battle number keeps the weapons (test: Reset.DisarmsOnlyForANewCampaign).
         PilotRecord& p = game.pilot;
         p.hasSecondLaser = 0;
         p.hasFragCannon = 0;

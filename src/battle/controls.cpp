@@ -34,13 +34,12 @@ void scanCodeRules(Game& game) {
     } else if (s == scan::kLeft) {
         b.moveDir = 2;
     } else if (s == scan::kDown && speed + 121 < b.playerX && b.playerX < 598 - speed) {
-        // Kept: stopping is refused at the bounds, where the ship has stopped by itself anyway
-        // (Controls.DownStopsTheShipOnlyInsideTheBounds).
+        // Kept: Down stops the ship only inside the bounds; at a bound it has stopped by itself
+        // anyway (test: Controls.DownStopsTheShipOnlyInsideTheBounds).
         b.moveDir = 0;
     } else if (s == scan::kUp && b.switchDelay < 1) {
-        // Kept: cycles through all four weapons, mounted or not; the panel shows one that is
-        // missing and Ctrl then fires nothing
-        // (Controls.HeldUpCyclesAllFourWeaponsEveryFourthFrame).
+        // Kept: Up cycles through all four weapons, mounted or not: the panel shows a missing one
+        // and Ctrl then fires nothing (test: Controls.HeldUpCyclesAllFourWeaponsEveryFourthFrame).
         if (b.selectedWeapon <= 4) ++b.selectedWeapon;
         b.switchDelay = 4;
         if (b.selectedWeapon == 5) b.selectedWeapon = 1;
@@ -52,16 +51,16 @@ void scanCodeRules(Game& game) {
                b.rocketBlast == 0) {
         fireRocket(game);
     } else if (s == scan::kCtrl && b.selectedWeapon == 4 && b.pelletsFlying == 0 && p.charges > 2) {
-        // Kept: a shot spends three charges and needs them, so 2 left fire nothing
-        // (Controls.AmmunitionIsSpentPerShotOnlyInTheCampaign).
+        // Kept: a shot spends three charges and needs them, so with 2 left Ctrl fires nothing
+        // (test: Controls.AmmunitionIsSpentPerShotOnlyInTheCampaign).
         firePellets(game);
     }
 }
 
-// Everything stands still until a pause key is typed again; what is typed meanwhile is used
-// up. Kept: a second pause key already waiting is dropped first, so it cannot end the pause at
+// Everything stands still until a pause key is typed again; what is typed meanwhile is used up.
+// Kept: a second pause key already waiting is dropped first, so it cannot end the pause at
 // once and the pause needs a third
-// (Controls.ASecondPauseKeyTypedAheadIsDroppedSoThePauseNeedsAThird).
+// (test: Controls.ASecondPauseKeyTypedAheadIsDroppedSoThePauseNeedsAThird).
 void pauseGame(Game& game) {
     game.screen.readKey();
     while (!isPauseKey(game.screen.readKey())) {
@@ -74,16 +73,17 @@ ControlResult readControls(Game& game) {
     BattleState& b = game.battle;
     const PilotRecord& p = game.pilot;
     // Kept: a bomb hit leaves the controls dead: no key is read, nothing moves, no delay runs
-    // out, and typed keys wait (Controls.StunFreezesTheShipAndKeepsTypedKeysForLater).
+    // out, and typed keys wait (test: Controls.StunFreezesTheShipAndKeepsTypedKeysForLater).
     if (b.stunTimer >= 1) return ControlResult::Continue;
 
     scanCodeRules(game);
 
     // Weapon choice by number, pause and Escape come from the typed characters, one per frame.
-    // Kept: they come after the firing, so a shot in this frame still used the weapon chosen
-    // before (Controls.AShotInTheFrameOfASwitchUsesTheWeaponChosenBefore), and the keypad's 4
-    // with NumLock both steers by its scan code and selects weapon 4 by its character
-    // (Controls.KeypadFourWithNumLockBothSteersAndSelects).
+    // Kept: they come after the firing, so a shot in the frame of a switch still leaves with the
+    // weapon chosen before, and the keypad's 4 with NumLock both steers by its scan code and
+    // selects weapon 4 by its character
+    // (tests: Controls.AShotInTheFrameOfASwitchUsesTheWeaponChosenBefore,
+    // Controls.KeypadFourWithNumLockBothSteersAndSelects).
     const std::string c = game.screen.readKey();
     if (c == "1") {
         b.selectedWeapon = 1;

@@ -7,9 +7,9 @@ std::int16_t i16(int v) {
     return static_cast<std::int16_t>(v);
 }
 
-// Kept: the middle of the enemy's span, enemyX + enemyWidth / 2, is rounded to the nearest
-// whole pixel with halves going to the even neighbour, so 229.5 and 230.5 both fire from 230
-// (EnemyLaunch.StartPositionsByBattle).
+// Kept: a shot leaves the middle of the enemy's span rounded to the nearest pixel, a half to
+// the even neighbour, so 229.5 and 230.5 both fire from 230
+// (test: EnemyLaunch.StartPositionsByBattle).
 int middleOfEnemy(const BattleState& b) {
     const int twice = 2 * b.enemyX + b.enemyWidth;
     if (twice % 2 == 0) return twice / 2;
@@ -23,9 +23,10 @@ struct LaserStart {
     int timer;
 };
 
-// By battle 1-5 and the duel. Kept: the odd counters of battles 1 and 2 end the beam in the
-// frame of its last move, the even ones a frame after it
-// (EnemyTiming.LaserBeamsFallTwentyPixelsAFrame, DuelVariant.FlightsOfBothShips).
+// By battle 1-5 and the duel.
+// Kept: the odd counters of battles 1 and 2 end the beam in the frame of its last move, the
+// even ones a frame after it
+// (tests: EnemyTiming.LaserBeamsFallTwentyPixelsAFrame, DuelVariant.FlightsOfBothShips).
 constexpr LaserStart kLaserStarts[] = {
     {-1, -1, 0, 36},  {-1, -1, 0, 37},  {10, 50, 62, 34},
     {12, 52, 72, 32}, {20, 67, 82, 30}, {10, 32, 52, 34},
@@ -80,10 +81,8 @@ void launchEnemyPellets(Game& game) {
         default:
             return;
     }
-    // Kept: a spacing that differs by battle (DuelVariant.DuelLaunchPositions,
-    // EnemyLaunch.StartPositionsByBattle).
-    // The duel's ship is narrower, yet its pellets start 12 pixels apart; battles 3 and 5 space
-    // theirs 9.
+    // Kept: the duel's ship is narrower, yet its pellets start 12 pixels apart; battles 3 and 5
+    // space theirs 9 (tests: DuelVariant.DuelLaunchPositions, EnemyLaunch.StartPositionsByBattle).
     const int gap = game.pilot.battleNumber == kDuelBattle ? 12 : 9;
     b.enemyPelletX1 = i16(b.enemyX + first);
     b.enemyPelletX2 = i16(b.enemyX + first + gap);

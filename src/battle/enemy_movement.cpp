@@ -14,8 +14,8 @@ void moveEnemy(Game& game, int dx) {
 
 void driftEnemy(Game& game) {
     const int x = game.battle.enemyX;
-    // Kept: from 320 in steps of 3 this keeps the ship within 125-596, yet at 593 a draw of 2
-    // still goes right to 596 (Movement.DriftReachesEveryThirdPixelFrom125To596,
+    // Kept: from 320 in steps of 3 the ship drifts within 125-596, yet at 593 a draw of 2 still
+    // takes it right to 596 (tests: Movement.DriftReachesEveryThirdPixelFrom125To596,
     // Movement.DriftTurnsBackAtTheEdges).
     if (game.screen.random(2) + 1 == 1) {
         moveEnemy(game, x > 126 ? -3 : 3);
@@ -30,10 +30,9 @@ void dodgeDecision(Game& game) {
     const MissionRules& rules = missionRules(game.pilot.battleNumber);
     if (game.screen.random(rules.dodgeChance) != 0) return;
     const int x = b.enemyX;
-    // Kept: a mend. A battle left with a shot in flight leaves that shot's x behind (the reset
-    // idles only the counters), so an x counts only while its shot is really out: the enemy
-    // no longer turns away from a shot that is gone
-    // (Movement.DodgeIgnoresShotsLeftBehindByAnEarlierBattle).
+    // Mend: the enemy no longer turns away from a shot that is gone. A battle left with a shot in
+    // flight leaves its x behind (the reset idles only the counters), so an x counts only while
+    // its shot is out (test: Movement.DodgeIgnoresShotsLeftBehindByAnEarlierBattle).
     const int laserX = b.laserTimer > 0 ? b.laserX : 0;
     const int fragX = b.fragTimer > 0 ? b.fragX : 0;
     const int pelletX2 = b.pelletsFlying == 1 ? b.pelletX2 : 0;
@@ -41,10 +40,10 @@ void dodgeDecision(Game& game) {
     const auto rightPart = [&](int px) {
         return x + rules.dodgeSplit < px && px <= x + rules.dodgeSpan;
     };
-    // Kept: later matches override earlier ones, so the middle pellet wins over beam and
-    // shell; a beam at exactly enemyX + split counts as the left part, one past the span is
-    // ignored; the second beam and rockets are not looked at
-    // (Movement.DodgeTurnsAwayFromTheSideAShotIsUnder).
+    // Kept: later matches override earlier ones, so the middle pellet wins over beam and shell;
+    // a beam at exactly enemyX + split counts as the left part, one past the span is ignored;
+    // the second beam and rockets are not looked at
+    // (test: Movement.DodgeTurnsAwayFromTheSideAShotIsUnder).
     if (leftPart(laserX)) b.dodgeDir = 0;
     if (leftPart(fragX)) b.dodgeDir = 0;
     if (rightPart(laserX)) b.dodgeDir = 1;
@@ -65,7 +64,7 @@ void patrolEnemy(Game& game) {
         b.dodgeDir = 1;
     }
     // Kept: the turn at the right edge takes its first step left in the same frame
-    // (Movement.PatrolTurnsAtItsEdgesAndStepsLeftInTheTurningFrame).
+    // (test: Movement.PatrolTurnsAtItsEdgesAndStepsLeftInTheTurningFrame).
     if (b.enemyX > 130 && b.dodgeDir == 1) {
         moveEnemy(game, -step);
     } else if (b.dodgeDir == 1) {

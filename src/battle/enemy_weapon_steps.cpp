@@ -7,16 +7,17 @@ std::int16_t i16(int v) {
     return static_cast<std::int16_t>(v);
 }
 
-// Kept: the hull may fall below 0; the panel of that frame shows the minus sign and the
-// defeat comes at the top of the next frame
-// (FrameOrder.DamageShowsOnThePanelOfTheSameFrameAndEndsTheNext).
+// Kept: a hit may take the hull below 0: the panel of that frame shows the minus sign, and
+// the defeat comes at the top of the next frame
+// (tests: FrameOrder.AHitBelowZeroShowsItsMinusOnThatFramesPanel,
+// FrameOrder.DamageShowsOnThePanelOfTheSameFrameAndEndsTheNext).
 void damagePlayer(Game& game, int damage) {
     game.pilot.armour = i16(game.pilot.armour - damage);
 }
 
 // Kept: every enemy hit test is strict: a shot whose reference x lies on either edge of the
 // player's span misses, though the player's beams and shells hit on the enemy's edges
-// (Hits.EnemyShotsAtTheEdgesOfThePlayersSpan).
+// (test: Hits.EnemyShotsAtTheEdgesOfThePlayersSpan).
 bool strictlyOver(const BattleState& b, int x, int shipWidth) {
     return b.playerX < x && x < b.playerX + shipWidth;
 }
@@ -39,7 +40,7 @@ void putBeams(Game& game) {
 
 // Kept: homing makes one correction of 3 towards the aim, then, with the new x, one back.
 // From 1 or 2 pixels right of the aim the two cancel and the projectile falls straight; from
-// 1 or 2 left it first jumps 3 right (Hits.HomingSettlesZeroToTwoPixelsRightOfTheAim).
+// 1 or 2 left it first jumps 3 right (test: Hits.HomingSettlesZeroToTwoPixelsRightOfTheAim).
 void steer(std::int16_t& x, int pointOffset, int aim) {
     if (x + pointOffset > aim) x = i16(x - 3);
     if (x + pointOffset < aim) x = i16(x + 3);
@@ -66,7 +67,7 @@ void enemyLaserStep(Game& game) {
     // Kept: the counter falls twice a frame in flight (here and at the top of the frame), so an
     // even start value ends the beam a frame after its last move and an odd one in the frame
     // of it; the beam falls 17, 18, 16, 15, 14 times in battles 1-5
-    // (EnemyTiming.LaserBeamsFallTwentyPixelsAFrame).
+    // (test: EnemyTiming.LaserBeamsFallTwentyPixelsAFrame).
     if (b.enemyLaserTimer > 1) {
         putBeams(game);
         b.enemyLaserY = i16(b.enemyLaserY + 20);
@@ -76,8 +77,9 @@ void enemyLaserStep(Game& game) {
     if (b.enemyLaserTimer == 1) {
         b.enemyLaserTimer = 0;
         putBeams(game);
-        // Kept: each beam on its own: a ship under both loses two separate random amounts in
-        // one frame (Hits.ShipUnderBothEnemyBeamsLosesTwoAmounts).
+        // Kept: each beam on its own: a ship under both loses two separate random amounts in one
+        // frame (tests: Hits.ShipUnderBothEnemyBeamsLosesTwoAmounts,
+        // Hits.EachEnemyBeamOverTheShipDrawsItsOwnDamage).
         if (strictlyOver(b, b.enemyLaserX, 44)) damagePlayer(game, game.screen.random(5) + 2);
         if (twoBeams(game) && strictlyOver(b, b.enemyLaser2X, 44))
             damagePlayer(game, game.screen.random(5) + 2);
@@ -93,7 +95,7 @@ void enemyShotStep(Game& game) {
         b.enemyShotY = i16(b.enemyShotY + 10);
         // Kept: a side step that would pass a limit is skipped, not shortened: at x 133 a left
         // step is refused and the shot falls straight that frame
-        // (Hits.ShotAndBombSideStepsAreSkippedNearTheirLimits).
+        // (test: Hits.ShotAndBombSideStepsAreSkippedNearTheirLimits).
         if (r == 1 && b.enemyShotX - 10 > 123) {
             b.enemyShotX = i16(b.enemyShotX - 10);
         } else if (r == 2 && b.enemyShotX + 10 < 630) {
@@ -117,9 +119,10 @@ void enemyPelletsStep(Game& game) {
         for (int x : {b.enemyPelletX1, b.enemyPelletX2, b.enemyPelletX3})
             game.screen.put(sprite, x, b.enemyPelletY);
     };
-    // Kept: falls until level with the player's ship; moves or ends, never both in one frame
-    // (EnemyTiming.PelletsFallUntilLevelWithThePlayer). The enemy's spread is always 2,
-    // whatever the player's setting (EnemyTiming.PelletsSpreadTwoPixelsAFrameUntilTheirLimits).
+    // Kept: the pellets fall until level with the player's ship and move or end, never both in
+    // one frame; the enemy's spread is always 2, whatever the player's setting
+    // (tests: EnemyTiming.PelletsFallUntilLevelWithThePlayer,
+    // EnemyTiming.PelletsSpreadTwoPixelsAFrameUntilTheirLimits).
     if (b.enemyPelletY + 9 < b.playerY) {
         putAll();
         if (b.enemyPelletX1 > 130) b.enemyPelletX1 = i16(b.enemyPelletX1 - 2);
@@ -192,7 +195,7 @@ void bombStep(Game& game) {
         b.bombY = i16(b.bombY + 15);
         // Kept: the right-hand limit looks at bombX + 35, not + 15, so the bomb keeps well
         // clear of the right edge; steps past a limit are skipped, not shortened
-        // (Hits.ShotAndBombSideStepsAreSkippedNearTheirLimits).
+        // (test: Hits.ShotAndBombSideStepsAreSkippedNearTheirLimits).
         if (r == 1 && b.bombX - 15 > 123) {
             b.bombX = i16(b.bombX - 15);
         } else if (r == 2 && b.bombX + 35 < 630) {
@@ -207,7 +210,7 @@ void bombStep(Game& game) {
         if (strictlyOver(b, b.bombX + 10, 42)) {
             damagePlayer(game, game.screen.random(20) + 40);
             // Kept: the controls are dead in this frame and the 19 after it, and the next bomb
-            // cannot end before then (EnemyLaunch.BombHitStunsTheControlsForTwentyFrames).
+            // cannot end before then (test: EnemyLaunch.BombHitStunsTheControlsForTwentyFrames).
             b.stunTimer = 20;
         }
     }

@@ -10,9 +10,9 @@ bool overPlayer(const BattleState& b, int aim, int shipWidth) {
     return b.playerX < point && point < b.playerX + shipWidth;
 }
 
-// The shot and the rocket fire when the firing point is strictly beside the ship. Kept: a
-// point right on either edge is neither over nor beside it, so there the enemy fires none of
-// the three (FireDecisions.FiringPointOverOrBesideThePlayer).
+// The shot and the rocket fire when the firing point is strictly beside the ship.
+// Kept: a point right on either edge is neither over nor beside it, so there the enemy fires
+// none of the three (test: FireDecisions.FiringPointOverOrBesideThePlayer).
 bool besidePlayer(const BattleState& b, int aim, int shipWidth) {
     const int point = b.enemyX + aim;
     return point < b.playerX || point > b.playerX + shipWidth;

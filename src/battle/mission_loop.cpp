@@ -38,16 +38,17 @@ BattleOutcome battleFrame(Game& game) {
     const MissionRules& rules = missionRules(battle);
 
     // Kept: defeat first: when both ships go in the same frame, the battle is lost
-    // (FrameOrder.DefeatIsTestedBeforeVictory).
+    // (test: FrameOrder.DefeatIsTestedBeforeVictory).
     if (game.pilot.armour <= 0) return BattleOutcome::Lost;
     if (b.enemyHull <= rules.victoryHull) return BattleOutcome::Won;
 
-    // Kept: both laser counters come to rest at -1, which the fire tests (<= 0) read as ready
-    // (FrameOrder.LaserCountersComeToRestAtMinusOne).
+    // Kept: both laser counters run on to -1 and rest there, which the fire tests (<= 0) read as
+    // ready (tests: FrameOrder.LaserCountersComeToRestAtMinusOne,
+    // Timing.HeldCtrlRefiresTheLaserInTheFrameTheBeamEnds).
     if (b.laserTimer >= 0) --b.laserTimer;
     if (b.enemyLaserTimer >= 0) --b.enemyLaserTimer;
     // Kept: only the flagship drops bombs, so only its loop wears a stun off
-    // (Controls.TheStunCountsDownOnlyInTheFlagshipsBattle).
+    // (test: Controls.TheStunCountsDownOnlyInTheFlagshipsBattle).
     if (battle == 5 && b.stunTimer > 0) --b.stunTimer;
 
     stepProjectiles(game);
@@ -62,7 +63,7 @@ BattleOutcome battleFrame(Game& game) {
     if (readControls(game) == ControlResult::Escape) return BattleOutcome::Escaped;
     waitFrame(game);
     // Kept: no lower bound: while the dodge draw keeps failing the delay sinks below 0 and the
-    // draw is simply made again every frame (Movement.DodgeDelayFallsBelowZeroUntilADrawSucceeds).
+    // draw is made again every frame (test: Movement.DodgeDelayFallsBelowZeroUntilADrawSucceeds).
     if (rules.patrolStep != 0) --b.dodgeDelay;
     return BattleOutcome::Continue;
 }

@@ -12,7 +12,7 @@ constexpr std::array<MissionRules, 5> kMissions = {{
     {75, 325, 59, 52, 405, 3, 5, 29, 59, 0},
     {125, 475, 66, 70, 405, 2, 4, 32, 65, 0},
     // Kept: the flagship is beaten once its hull is down to 150, not 0: it turns and flees
-    // (FrameOrder.DefeatIsTestedBeforeVictory).
+    // (test: FrameOrder.DefeatIsTestedBeforeVictory).
     {200, 1010, 88, 86, 405, 1, 4, 43, 87, 150},
 }};
 

@@ -4,14 +4,15 @@ namespace korv {
 namespace {
 
 // Kept: in the duel (battle 6) nothing is spent: both players fire without limit
-// (Controls.AmmunitionIsSpentPerShotOnlyInTheCampaign).
+// (test: Controls.AmmunitionIsSpentPerShotOnlyInTheCampaign).
 bool spendsAmmunition(const Game& game) {
     return game.pilot.battleNumber < kDuelBattle;
 }
 
-// Flight counters by battle 1-5 and the duel. Kept: the laser's are even while the counter
-// falls by two a frame in flight and the beam ends when it reads 1, so a beam ends the frame
-// after its last move (Timing.LaserMovesHalfItsCounterAndEndsTheFrameAfterItsLastMove).
+// Flight counters by battle 1-5 and the duel.
+// Kept: the laser's are even while the counter falls by two a frame in flight and the beam
+// ends when it reads 1, so a beam ends the frame after its last move
+// (test: Timing.LaserMovesHalfItsCounterAndEndsTheFrameAfterItsLastMove).
 constexpr int kLaserTimer[] = {36, 36, 34, 32, 30, 36};
 constexpr int kFragTimer[] = {39, 38, 37, 34, 33, 25};
 constexpr int kRocketTimer[] = {39, 39, 38, 36, 34, 26};

@@ -24,20 +24,20 @@ void putBeams(Game& game) {
 }
 
 // Kept: beams and shells hit anywhere on the enemy's span, both ends included, unlike the
-// enemy's strict tests (Hits.PlayerShotsAtTheEdgesOfTheEnemysSpan).
+// enemy's strict tests (test: Hits.PlayerShotsAtTheEdgesOfTheEnemysSpan).
 bool withinInclusive(const BattleState& b, int x) {
     return b.enemyX <= x && x <= b.enemyX + b.enemyWidth;
 }
 
 // Kept: rockets and pellets must fall strictly inside it: at either end they miss
-// (Hits.PlayerShotsAtTheEdgesOfTheEnemysSpan).
+// (test: Hits.PlayerShotsAtTheEdgesOfTheEnemysSpan).
 bool withinStrict(const BattleState& b, int x) {
     return b.enemyX < x && x < b.enemyX + b.enemyWidth;
 }
 
 // Kept: one beam's end: 3-7 damage and 2 points on a hit, a point lost on a miss; only the
 // place at the end counts, with two beams each scores alone
-// (Hits.TwoBeamsInOneFrameScoreEachOnItsOwn, Hits.PlayerDamageRanges).
+// (tests: Hits.TwoBeamsInOneFrameScoreEachOnItsOwn, Hits.PlayerDamageRanges).
 void scoreBeam(Game& game, int x) {
     if (withinInclusive(game.battle, x)) {
         damageEnemy(game, game.screen.random(5) + 3);
@@ -112,9 +112,9 @@ void rocketStepFlight(Game& game) {
     if (b.rocketTimer <= 0) return;
     game.screen.put(game.sprites.rocketSprite, b.rocketX, b.rocketY);
     b.rocketY = static_cast<std::int16_t>(b.rocketY - missileSpeed(game));
-    // Kept: steers towards the middle of where the enemy stood last frame. From 1 or 2 pixels
-    // right of it the two corrections cancel and the rocket flies straight
-    // (Hits.HomingSettlesZeroToTwoPixelsRightOfTheAim).
+    // Kept: the rocket steers towards the middle of where the enemy stood last frame. From 1 or 2
+    // pixels right of it the two corrections cancel and the rocket flies straight
+    // (test: Hits.HomingSettlesZeroToTwoPixelsRightOfTheAim).
     const int aim = b.enemyX + b.enemyWidth / 2;
     if (b.rocketX + 5 > aim) b.rocketX = static_cast<std::int16_t>(b.rocketX - 3);
     if (b.rocketX + 5 < aim) b.rocketX = static_cast<std::int16_t>(b.rocketX + 3);
@@ -132,7 +132,7 @@ void pelletsStep(Game& game) {
     };
     // Kept: the triple flies until it is level with the enemy's lower edge, with no counter; it
     // moves or ends, never both in one frame, and the outer pellets drift by the spread setting
-    // until their limits (Timing.PelletsFlyUntilLevelWithTheEnemysLowerEdge,
+    // until their limits (tests: Timing.PelletsFlyUntilLevelWithTheEnemysLowerEdge,
     // Timing.OuterPelletsDriftBySpreadUntilTheirLimits).
     if (b.pelletY - 9 > b.enemyY + b.enemyHeight) {
         putAll();
@@ -146,7 +146,7 @@ void pelletsStep(Game& game) {
     putAll();
     b.pelletsFlying = 0;
     // Kept: each pellet scores on its own, and a pellet that misses costs nothing, unlike a
-    // missed beam, shell or rocket (Hits.PelletTripleHitsWithZeroToThreePellets).
+    // missed beam, shell or rocket (test: Hits.PelletTripleHitsWithZeroToThreePellets).
     for (int x : {b.pelletX1, b.pelletX2, b.pelletX3}) {
         if (withinStrict(b, x + 4)) {
             damageEnemy(game, s.random(20) + 15);

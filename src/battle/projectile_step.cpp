@@ -10,7 +10,7 @@ void stepProjectiles(Game& game, ProjectileStep duelStep) {
     // ends the frame after its last move), the enemy's rocket blast starts in the frame of its
     // hit, and the player's rocket blast runs last, so its first circle too shows in the hit's
     // frame and a new rocket leaves in the frame the blast ends
-    // (Timing.RocketBlastDrawsSixCirclesFromTheFrameOfTheHit,
+    // (tests: Timing.RocketBlastDrawsSixCirclesFromTheFrameOfTheHit,
     // EnemyLaunch.EnemyBlastsStartInTheFrameOfTheHit,
     // Timing.ANewRocketLeavesInTheFrameTheBlastEnds).
     laserStepEnd(game);

@@ -25,10 +25,10 @@ void printNumberAt(ScreenServices& s, int row, int column, long value) {
     s.printNumber(value, true);
 }
 
-// Rows 8 and 9: the weapon's name, 13 characters, and its ammunition below it. Kept: the laser
-// needs none, so its blank row wipes the count of the weapon selected before, while a shorter
-// count leaves the end of a longer one showing
-// (Panel.OlderLongerTextsShowThroughAndTheLaserRowWipesTheCount).
+// Rows 8 and 9: the weapon's name, 13 characters, and its ammunition below it.
+// Kept: the laser needs none, so its blank row wipes the count of the weapon selected before,
+// while a shorter count leaves the end of a longer one showing
+// (test: Panel.OlderLongerTextsShowThroughAndTheLaserRowWipesTheCount).
 void drawWeaponRows(Game& game) {
     ScreenServices& s = game.screen;
     const PilotRecord& p = game.pilot;
@@ -67,7 +67,7 @@ void drawCampaignPanel(Game& game) {
     printAt(s, 12, 6, "Очки:"_cp);
     // Kept: missed shots may have taken the score below 0 this frame; it never stays there,
     // while a hull below 0 shows its sign
-    // (Panel.NegativePointsAreSetBackToZeroAndNegativeArmourShowsItsSign).
+    // (test: Panel.NegativePointsAreSetBackToZeroAndNegativeArmourShowsItsSign).
     if (p.points < 0) p.points = 0;
     printNumberAt(s, 13, 6, p.points);
 }

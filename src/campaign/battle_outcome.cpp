@@ -24,7 +24,7 @@ struct Victory {
     // The black box that wipes the explosion and the ship.
     int left, top, right, bottom;
     // Kept: battle 1's box ends a pixel below the ship's height instead of at a fixed row
-    // (OutcomeEraseTest.TheBoxWipesTheEnemyAndItsExplosion).
+    // (test: OutcomeEraseTest.TheBoxWipesTheEnemyAndItsExplosion).
     bool bottomFromHeight;
     std::string_view page;
     int money, points;

@@ -16,8 +16,9 @@ namespace {
 
 constexpr PlacedText kMissionLine{17, 28, "1 - Выполнять задание..."_cp};
 constexpr PlacedText kShopLine{18, 28, "2 - В пиратский магазин"_cp};
-// Only a ship with a disintegrator has a spread to set. Kept: the line's spelling is the
-// game's own, letter for letter (HqTest.SpreadLineOnlyWithADisintegrator).
+// Only a ship with a disintegrator has a spread to set.
+// Kept: the line's spelling is the game's own, letter for letter
+// (test: HqTest.SpreadLineOnlyWithADisintegrator).
 constexpr PlacedText kSpreadLine{19, 28, "3 - Настороить дезинтегратор"_cp};
 constexpr std::array<PlacedText, 3> kLowerLines = {{
     {20, 28, "________________________"_cp},
@@ -59,9 +60,9 @@ constexpr std::array<std::pair<std::string_view, std::int16_t>, 3> kSpreadKeys =
 // Once open, only a choice leaves it: Escape included, every other key is dropped.
 Screen setSpread(Game& game) {
     ScreenServices& s = game.screen;
-    // Kept: a mend. A hand-edited slot's 2 or -1 opens the menu as 1 does (a test against 1
-    // left such a ship without its menu), though only 1 shows its line; only 0 redraws
-    // (LoadedDisintegrator.OpensTheSpreadMenuUnlessItIsZero).
+    // Mend: a hand-edited slot's 2 or -1 opens the spread menu as 1 does (a test against 1 left
+    // such a ship without its menu), though only 1 shows its line; only 0 redraws the HQ
+    // (test: LoadedDisintegrator.OpensTheSpreadMenuUnlessItIsZero).
     if (game.pilot.hasDisintegrator == 0) return Screen::ShowHq;
     for (const PlacedText& line : kSpreadChoices) s.printAt(line);
     for (;;) {

@@ -44,9 +44,9 @@ void saveToSlot(Game& game) {
         blanksAt(s, 27, 20, 35);
         return;
     }
-    // Kept: a mend. The slot is replaced as a whole or not at all: a failed save (a full disk,
-    // a write-protected directory) leaves the game saved there before, says so, and the
-    // campaign goes on instead of ending (FailedSave.KeepsTheOldSlotAndTellsThePlayer).
+    // Mend: the slot is replaced as a whole or not at all: a failed save (a full disk, a
+    // write-protected directory) leaves the game saved there before, says so, and the campaign
+    // goes on instead of ending (test: FailedSave.KeepsTheOldSlotAndTellsThePlayer).
     const bool saved = !game.screen.files().rewriteFile(*slot, slotText(game.pilot));
     s.printAt(27, 20, saved ? kSaved : kNotSaved);
 }
@@ -68,7 +68,7 @@ bool loadFromSlot(Game& game) {
         }
         s.printAt(26, 34, kEmptySlot);
         // Kept: the key that ends the wait stays unread: a digit tries that slot at once
-        // (SlotDialogTest.DigitAfterAnEmptySlotTriesThatSlot).
+        // (test: SlotDialogTest.DigitAfterAnEmptySlotTriesThatSlot).
         s.pause(0);
         blanksAt(s, 26, 34, 14);
     }

@@ -55,9 +55,9 @@ void drawFirstVisit(Game& game) {
     printTextBlock(game, "magaz text3");
 }
 
-// Later visits and every return from a purchase page. Kept: the frame is drawn before the flag
-// is cleared, so the screen drawn straight after the HQ still carries the HQ's divider
-// (ShopTest.WelcomeOncePerRunAndTheDividerOfTheHq).
+// Later visits and every return from a purchase page.
+// Kept: the frame is drawn before the flag is cleared, so the screen drawn straight after the
+// HQ still carries the HQ's divider (test: ShopTest.WelcomeOncePerRunAndTheDividerOfTheHq).
 void drawLaterVisit(Game& game) {
     ScreenServices& s = game.screen;
     s.clearScreen();

@@ -10,9 +10,10 @@ void add(std::int16_t& field, int amount) {
     field = static_cast<std::int16_t>(field + amount);
 }
 
-// Weapons occupy mounting capacity and need it free; ammunition takes none. Kept: a weapon
-// flag from a changed slot file that is neither 0 nor 1 matches neither the buy nor the refill
-// line of its key, so that key then buys nothing (Purchases.FirstRuleThatHoldsIsCarriedOut).
+// Weapons occupy mounting capacity and need it free; ammunition takes none.
+// Kept: a weapon flag from a changed slot file that is neither 0 nor 1 matches neither the
+// buy nor the refill line of its key, so that key then buys nothing
+// (test: Purchases.FirstRuleThatHoldsIsCarriedOut).
 constexpr std::array<Purchase, 10> kPurchases = {{
     {'1',
      [](const PilotRecord& p) {
@@ -33,7 +34,7 @@ constexpr std::array<Purchase, 10> kPurchases = {{
          add(p.freeSpace, -55);
          p.hasFragCannon = 1;
          // Kept: set, not added: shells held without the cannon are lost
-         // (Purchases.FirstRuleThatHoldsIsCarriedOut).
+         // (test: Purchases.FirstRuleThatHoldsIsCarriedOut).
          p.fragShells = 5;
      },
      "magaz oskolbue"},
@@ -78,8 +79,9 @@ constexpr std::array<Purchase, 10> kPurchases = {{
          add(p.charges, 15);
      },
      "magaz drobboez"},
-    // Plates on the outside: more hull and more room inside. Kept: old damage stays, so the
-    // missing points and the repair price do not change (Purchases.FirstRuleThatHoldsIsCarriedOut).
+    // Plates on the outside: more hull and more room inside.
+    // Kept: old damage stays, so the missing points and the repair price do not change
+    // (test: Purchases.FirstRuleThatHoldsIsCarriedOut).
     {'5', [](const PilotRecord& p) { return p.money >= 1000; },
      [](PilotRecord& p) {
          add(p.money, -1000);

@@ -1,10 +1,11 @@
 #pragma once
 
 // A save slot file: the fifteen fields of the pilot record, one CR LF line each, every value
-// behind its label in the platform's number form. Kept: reading takes each value from the column
-// behind the label's length and never compares the labels, so a slot whose labels were
-// written differently (another code page, a typo) still loads as long as the values stand
-// where the game puts them (SlotLoad.ValuesComeFromTheirColumns).
+// behind its label in the platform's number form.
+// Kept: reading takes each value from the column behind the label's length and never compares
+// the labels, so a slot whose labels were written differently (another code page, a typo)
+// still loads as long as the values stand where the game puts them
+// (test: SlotLoad.ValuesComeFromTheirColumns).
 
 #include <optional>
 #include <string>

@@ -12,8 +12,9 @@ namespace {
 constexpr int kChannel = 1;
 constexpr std::size_t kNameField = 11;
 constexpr int kLongestName = 9;
-// Kept: a file this short cannot hold a record; it is started afresh with the two default
-// lines (HighScoresTest.FileShorterThanFourBytesStartsAfresh).
+// Kept: a file shorter than this cannot hold a record; it is started afresh with the two
+// default lines (tests: HighScoresTest.FileShorterThanFourBytesStartsAfresh,
+// HighScoresTest.AFileOfFourBytesIsKept).
 constexpr long kShortestUsableFile = 4;
 
 }  // namespace
@@ -52,7 +53,7 @@ ScoreLine readScoreLine(std::string_view line) {
     ScoreLine entry;
     entry.name = std::string(line.substr(0, kNameField));
     // Kept: the score is read from the name field's last column on
-    // (ScoreLineTest.ReadingRule).
+    // (test: ScoreLineTest.ReadingRule).
     if (line.size() >= kNameField) entry.score = wholeNumberValue16(line.substr(kNameField - 1));
     return entry;
 }
@@ -62,8 +63,8 @@ void appendHighScore(Game& game) {
     std::string line = game.playerName + ":  ";
     line.append(static_cast<std::size_t>(std::max(kLongestName - length, 0)), ' ');
     line += formatNumber(game.pilot.points) + "\r\n";
-    // Kept: a mend. Whole or not at all: a line cut by a full disk would glue the next record
-    // to it (HighScoresTest.ARecordThatDoesNotFitLeavesTheFileAsItWas).
+    // Mend: a record goes in whole or not at all: a line cut by a full disk would glue the next
+    // record to it (test: HighScoresTest.ARecordThatDoesNotFitLeavesTheFileAsItWas).
     if (const auto failure = game.screen.files().appendWhole(kHighScoreFileName, line))
         throw FatalError(*failure);
 }

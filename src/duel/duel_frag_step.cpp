@@ -15,7 +15,7 @@ void duelFragStep(Game& game) {
         b.duelFragTimer = 0;
         game.screen.put(sprite, b.duelFragX, b.duelFragY);
         // Kept: unlike the enemy's weapons, this shell hits on both edges of the span too
-        // (SecondShipWeapons.TheShellHitsOnBothEndsOfTheSpanFor15To24).
+        // (test: SecondShipWeapons.TheShellHitsOnBothEndsOfTheSpanFor15To24).
         const int x = b.duelFragX + 3;
         if (b.playerX <= x && x <= b.playerX + 42) {
             game.pilot.armour =

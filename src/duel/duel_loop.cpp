@@ -61,7 +61,8 @@ DuelOutcome duelFrame(Game& game) {
     BattleState& b = game.battle;
     // Kept: the bottom ship is tested first: when both go in one frame, only the top player
     // wins; the result comes at the top of the frame after the hit, with no explosion
-    // (DuelFrame.AShipDestroyedInAFrameEndsTheFightAtTheTopOfTheNext).
+    // (tests: DuelFrame.BothShipsGoneInOneFrameIsTheTopPlayersWin,
+    // DuelFrame.AShipDestroyedInAFrameEndsTheFightAtTheTopOfTheNext).
     if (game.pilot.armour <= 0) {
         ++game.secondPlayerWins;
         return DuelOutcome::Result;
@@ -70,8 +71,8 @@ DuelOutcome duelFrame(Game& game) {
         ++game.firstPlayerWins;
         return DuelOutcome::Result;
     }
-    // Kept: both laser counters come to rest at -1, which the fire tests read as ready
-    // (DuelFrame.LaserCountersComeToRestAtMinusOne,
+    // Kept: both laser counters run on to -1 and rest there, which the fire tests read as ready
+    // (tests: DuelFrame.LaserCountersComeToRestAtMinusOne,
     // DuelFrame.HeldFireRefiresAtEachWeaponsDuelPace).
     if (b.laserTimer >= 0) --b.laserTimer;
     if (b.enemyLaserTimer >= 0) --b.enemyLaserTimer;
@@ -82,7 +83,7 @@ DuelOutcome duelFrame(Game& game) {
     waitFrame(game);
     // Kept: counted down after the wait, in the frame that set it, so the held right button
     // changes the weapon every fourth frame
-    // (SecondShipWeapons.TheRightButtonHeldChangesTheWeaponEveryFourthFrame).
+    // (test: SecondShipWeapons.TheRightButtonHeldChangesTheWeaponEveryFourthFrame).
     if (game.secondSwitchDelay > 0) --game.secondSwitchDelay;
     return DuelOutcome::Continue;
 }

@@ -12,7 +12,7 @@ constexpr int kRightButton = 2;
 
 // Kept: the ship turns back before its 43-pixel picture leaves the play field (x 121-639): a
 // step is taken only from inside these bounds, so it rests up to a step beyond them, between
-// 121 and 128 or 580 and 587 (SecondShipMotion.ComesToRestAtItsBoundsForEverySpeed).
+// 121 and 128 or 580 and 587 (test: SecondShipMotion.ComesToRestAtItsBoundsForEverySpeed).
 constexpr int kLeftBound = 128;
 constexpr int kRightBound = 580;
 
@@ -34,7 +34,7 @@ void moveSecondShip(Game& game, int dx) {
 
 // Kept: a click while the selected weapon is still out does nothing and is not kept for
 // later; held, the button fires in the first ready frame
-// (SecondShipWeapons.AClickWhileTheWeaponFliesIsNotKept,
+// (tests: SecondShipWeapons.AClickWhileTheWeaponFliesIsNotKept,
 // SecondShipWeapons.TheLeftButtonHeldRefiresInTheFirstReadyFrame).
 void fireSecondWeapon(Game& game) {
     const BattleState& b = game.battle;
@@ -84,7 +84,7 @@ void secondShipStep(Game& game) {
     // Kept: the reference is left one pixel beyond the pointer in the direction of travel, so
     // the ship keeps going while the mouse rests: the mouse picks a direction, not a place. A
     // move back by one pixel meets the reference and stops the ship; by two it turns it round
-    // (SecondShipMotion.TheMouseChoosesADirection).
+    // (test: SecondShipMotion.TheMouseChoosesADirection).
     if (game.lastMouseX > mouseX && b.enemyX > kLeftBound) {
         game.lastMouseX = i16(mouseX + 1);
         moveSecondShip(game, -game.pilot.speed);
@@ -95,7 +95,7 @@ void secondShipStep(Game& game) {
     }
 
     // Kept: both buttons together, or the middle one, do nothing
-    // (SecondShipWeapons.BothButtonsOrTheMiddleOneDoNothing).
+    // (test: SecondShipWeapons.BothButtonsOrTheMiddleOneDoNothing).
     if (buttons == kLeftButton) fireSecondWeapon(game);
     if (buttons == kRightButton && game.secondSwitchDelay < 1) {
         b.secondWeapon = i16(b.secondWeapon >= 4 ? 1 : b.secondWeapon + 1);

@@ -40,9 +40,10 @@ bool refusedWriting(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// Kept: a mend. Why a name that stands for something else than a regular file is refused:
-// reading a named pipe or a terminal would wait for ever, and none of them holds the game's
-// file (FilesTest.WhatIsNoRegularFileIsRefusedWithoutWaiting).
+// Mend: a name that stands for something else than a regular file is refused, with a message
+// naming it, instead of hanging the game: reading a named pipe or a terminal would wait for
+// ever, and none of them holds the game's file
+// (test: FilesTest.WhatIsNoRegularFileIsRefusedWithoutWaiting).
 const char* notRegular(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory, not a regular file";
     if (S_ISFIFO(mode)) return "a named pipe, not a regular file";
@@ -152,9 +153,9 @@ void FileChannels::fail(const Channel& ch, const char* operation, const char* wh
 }
 
 void FileChannels::failAtEnd(const Channel& ch, const char* operation) const {
-    // Kept: a mend. A read that fails (td.dat a directory, a disk error) also stops short: it
-    // must not pass for the end of the file, which reads as a missing text block or record
-    // (FilesTest.AReadErrorIsNotTheEndOfTheFile).
+    // Mend: a read that fails (td.dat a directory, a disk error) stops the game with its error:
+    // passing for the end of the file, it would read as a missing text block or record
+    // (test: FilesTest.AReadErrorIsNotTheEndOfTheFile).
     if (std::ferror(ch.file)) fail(ch, operation, std::strerror(errno));
     fail(ch, operation, "read past the end of the file");
 }
@@ -190,9 +191,9 @@ void FileChannels::open(int number, std::string_view name, FileMode mode) {
     };
     int fd = openAs(openFlags(mode, ch.readOnly, exists));
     if (fd < 0 && mode == FileMode::Binary && exists && refusedWriting(errno)) {
-        // Kept: a mend. A file the player keeps read-only (a picture on a write-protected
-        // copy) is still there to be read: take it read-only, and only a write to it fails
-        // (FilesTest.ByteAccessReadsAFileThatMayNotBeWritten).
+        // Mend: a file the player keeps read-only (a picture on a write-protected copy) is still
+        // read: it is taken read-only, and only a write to it fails
+        // (test: FilesTest.ByteAccessReadsAFileThatMayNotBeWritten).
         ch.readOnly = true;
         fd = openAs(O_RDONLY);
     }
@@ -317,8 +318,8 @@ void FileChannels::close(int number) {
     if (it == channels_.end()) return;  // closing a closed channel changes nothing
     Channel ch = std::move(it->second);
     channels_.erase(it);
-    // Kept: a mend. A file whose last bytes could not be written must not pass for saved
-    // (FilesOnAFullDisk.LostWritesAreFailures).
+    // Mend: a file whose last bytes could not be written does not pass for saved
+    // (test: FilesOnAFullDisk.LostWritesAreFailures).
     if (std::fclose(ch.file) != 0) fail(ch, "close", std::strerror(errno));
     if (writable(ch.mode) && !ch.readOnly) tellChanged(ch.path);
 }
@@ -395,9 +396,9 @@ std::optional<std::string> FileChannels::appendWhole(std::string_view name,
     }
     int error = 0;
     if (!writeAll(fd, bytes, appendLimit_) || ::fsync(fd) != 0) {
-        // Kept: a mend. Part of the bytes may be in: cut the file back to what it held, so
-        // that no line without its end stays behind for the next one to be glued to
-        // (AppendTest.AFailedAppendLeavesTheOldBytes).
+        // Mend: part of the bytes may be in: the file is cut back to what it held, so that no line
+        // without its end stays behind for the next one to be glued to
+        // (test: AppendTest.AFailedAppendLeavesTheOldBytes).
         error = errno;
         if (::ftruncate(fd, st.st_size) != 0) {
             ::close(fd);

@@ -8,8 +8,8 @@ namespace korv {
 // The raw scan code byte the battle samples once a frame: the make code while a key is held,
 // make + 128 once no key is held any more.
 //
-// Kept: a mend of two things a plain "last key event" byte gets wrong for a player
-// (Keyboard.LatchShowsHeldKeysAndKeepsTapsForTheGame, HeldKeys.CountAsThePlayerMeantThem):
+// Mend: two things a plain "last key event" byte gets wrong for a player
+// (tests: Keyboard.LatchShowsHeldKeysAndKeepsTapsForTheGame, HeldKeys.CountAsThePlayerMeantThem):
 // - Released keys fall back to the keys still held. Letting go of an arrow while Ctrl is
 //   held shows Ctrl's make code again (the most recently pressed key still held wins), so
 //   fire goes on through any number of arrow taps.

@@ -37,9 +37,9 @@ void drawTitle(ScreenServices& s) {
     s.line(0, 460, 640, 460, 15);
 }
 
-// Kept: an Enter left over from the screen before does not start a new game by itself
-// (ShellTest.PendingEnterDoesNotStartANewGame). The first read that is not Enter ends the
-// wait; a different key read here is dropped with it.
+// Kept: an Enter left over from the screen before does not start a new game by itself. The
+// first read that is not Enter ends the wait; a different key read here is dropped with it
+// (test: ShellTest.PendingEnterDoesNotStartANewGame).
 void discardPendingEnter(ScreenServices& s) {
     while (s.readKey() == kEnter) {
     }

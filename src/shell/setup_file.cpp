@@ -26,9 +26,9 @@ std::string_view columns(std::string_view line, std::size_t column,
     return line.substr(column - 1, count);
 }
 
-// Kept: a mend. A complete file is only read, so a game on a read-only medium starts; only a
-// missing or short one is opened for writing, and gets both default lines whole or none of
-// them (SetupFileFaults.AreReadOrNamedAndLeaveNoHalfLines).
+// Mend: a complete file is only read, so a game on a read-only medium starts; only a missing
+// or short one is opened for writing, and gets both default lines whole or none of them
+// (test: SetupFileFaults.AreReadOrNamedAndLeaveNoHalfLines).
 void ensureSetupFile(FileChannels& files) {
     if (files.ownFileLength(kSetupFileName).value_or(0) >= kShortestUsableFile) return;
     // Two blanks before the digits and none behind: the settings screen's own lines
@@ -56,9 +56,9 @@ void readSetupFile(Game& game) {
 }
 
 void writeSetupFile(Game& game) {
-    // Kept: a mend. Written whole beside the old file and renamed over it: a disk that fills
-    // halfway must not leave an empty setup.ini, which the next start would silently fill with
-    // defaults (SettingsOnAFullDisk.KeepTheOldSetupFileAndNameIt).
+    // Mend: the settings are written whole beside the old file and renamed over it: a disk that
+    // fills halfway must not leave an empty setup.ini, which the next start would silently fill
+    // with defaults (test: SettingsOnAFullDisk.KeepTheOldSetupFileAndNameIt).
     const std::string text = std::string(kStarLabel) + formatNumber(game.settings.starCount) +
                              "\r\n" + std::string(kSlowdownLabel) +
                              formatNumber(game.settings.slowdown) + "\r\n";

@@ -17,6 +17,15 @@ TEST_F(LoaderTest, AMissingFileIsLeftDeletedAndNothingChanges) {
     EXPECT_EQ(screen().palette, before.palette);
 }
 
+// Not even for a moment: a byte-access open would create the picture in the player's
+// directory, and the page would save its files for it.
+TEST_F(LoaderTest, AMissingPictureTouchesNoFile) {
+    int changes = 0;
+    services_.files().setChangeListener([&](const std::filesystem::path&) { ++changes; });
+    EXPECT_EQ(loadPcx(services_, 10, 10, "none.shp"), kPcxEmpty);
+    EXPECT_EQ(changes, 0);
+}
+
 struct FailureCase {
     const char* what;
     std::string bytes;

@@ -63,6 +63,20 @@ TEST_F(FrameOrder, DamageShowsOnThePanelOfTheSameFrameAndEndsTheNext) {
     EXPECT_EQ(frame(), BattleOutcome::Lost);
 }
 
+// A hit is not cut off at 0: the hull goes below it, and the panel drawn in the frame of the
+// hit shows the minus sign in the place of the blank.
+TEST_F(FrameOrder, AHitBelowZeroShowsItsMinusOnThatFramesPanel) {
+    start(1);
+    p.armour = 1;  // a beam takes 2-6
+    b.playerX = 300;
+    b.enemyLaserX = 320, b.enemyLaserTimer = 2;
+    b.enemyX = 450;
+    EXPECT_EQ(frame(), BattleOutcome::Continue);
+    EXPECT_LT(p.armour, 0);
+    EXPECT_EQ(services.textGrid().cell(3, 3), '-');
+    EXPECT_EQ(frame(), BattleOutcome::Lost);
+}
+
 TEST_F(FrameOrder, RunBattleHandsTheOutcomeOnAsTheNextScreen) {
     struct EscapeSoon : InputSource {
         int turns = 0;

@@ -7,6 +7,7 @@
 #include "battle/projectile_step.h"
 #include "battle_fixture.h"
 #include "duel/duel_frag_step.h"
+#include "platform/random_source.h"
 
 namespace korv::test {
 namespace {
@@ -254,6 +255,20 @@ TEST_F(Hits, ShipUnderBothEnemyBeamsLosesTwoAmounts) {
     b.enemyLaserX = 100, b.enemyLaser2X = 230, b.enemyLaserTimer = 1;
     enemyLaserStep(game);
     EXPECT_EQ(p.armour, 30000);
+}
+
+// The two amounts are two draws, one for each beam, not one draw for both.
+TEST_F(Hits, EachEnemyBeamOverTheShipDrawsItsOwnDamage) {
+    p.battleNumber = 3;
+    RandomSource draws;
+    draws.seed(7.0f);
+    services.seedRandom(7.0f);
+    const int first = draws.below(5) + 2;
+    const int second = draws.below(5) + 2;
+    ASSERT_NE(first, second) << "a seed whose two draws differ shows a doubled one";
+    b.enemyLaserX = 210, b.enemyLaser2X = 230, b.enemyLaserTimer = 1;
+    enemyLaserStep(game);
+    EXPECT_EQ(30000 - p.armour, first + second);
 }
 
 TEST_F(Hits, HomingSettlesZeroToTwoPixelsRightOfTheAim) {

@@ -32,6 +32,17 @@ TEST_F(DuelFrame, AShipDestroyedInAFrameEndsTheFightAtTheTopOfTheNext) {
     EXPECT_EQ(services.framebuffer().pixels, before);  // nothing more drawn: no explosion
 }
 
+// The bottom ship is looked at first: when both are gone in one frame, the top player alone
+// wins.
+TEST_F(DuelFrame, BothShipsGoneInOneFrameIsTheTopPlayersWin) {
+    startFight(4, 10, 10);
+    p.armour = -3;
+    b.enemyHull = -5;
+    EXPECT_EQ(frame(), DuelOutcome::Result);
+    EXPECT_EQ(game.secondPlayerWins, 1);
+    EXPECT_EQ(game.firstPlayerWins, 0);
+}
+
 // Held fire keeps coming as soon as each weapon is idle again: the loop's count-down of the
 // laser timers sets the lasers' pace.
 TEST_F(DuelFrame, HeldFireRefiresAtEachWeaponsDuelPace) {

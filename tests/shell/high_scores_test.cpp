@@ -42,6 +42,15 @@ TEST_F(HighScoresTest, FileShorterThanFourBytesStartsAfresh) {
     }
 }
 
+// Four bytes are already a file of records: it is listed as it stands, not made afresh.
+TEST_F(HighScoresTest, AFileOfFourBytesIsKept) {
+    writeFile("topscore.rec", "Ab\r\n");
+    keys_.add({kEnterKey}, "records");
+    ASSERT_EQ(run(showHighScores), Screen::MainMenu);
+    EXPECT_EQ(readFile("topscore.rec"), "Ab\r\n");
+    EXPECT_EQ(textAt(keys_.snapshots.at("records"), 5, 31, 3), "Ab ");
+}
+
 TEST_F(HighScoresTest, ListsTheFirst22LinesInFileOrder) {
     std::string file;
     for (int i = 1; i <= 30; ++i)
