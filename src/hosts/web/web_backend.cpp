@@ -38,9 +38,9 @@ constexpr double kPadPollMs = 4;
 constexpr double kIdleSleepWithPadsMs = 10;
 static_assert(PagePads::kPolledFloats == 22, "korv_js_poll_pads writes 22 numbers a pad");
 
-// The key events' flags, as page_bridge.cpp packs them.
+// The key events' flags, as page_input.js packs them.
 enum KeyFlag { kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
-// What the page does with a key event, as page_bridge.cpp reads it.
+// What the page does with a key event, as page_input.js reads it.
 enum KeyAnswer { kPreventDefault = 1, kToggleFullscreen = 2 };
 
 // One piece of input for the game, taken at its next turn.

@@ -17,7 +17,16 @@ foreach(file IN LISTS web_content)
     list(APPEND preload "SHELL:--preload-file ${file}@/content/${name}")
 endforeach()
 
-set_target_properties(korvalidy PROPERTIES SUFFIX ".js" LINK_DEPENDS "${web_content}")
+# The page's glue, JavaScript libraries whose functions the game imports (page_bridge.cpp
+# declares them); a change to one links the program again, as a change to the content does.
+set(web_libraries ${CMAKE_CURRENT_LIST_DIR}/page_bridge.js ${CMAKE_CURRENT_LIST_DIR}/page_input.js)
+set(web_library_options)
+foreach(library IN LISTS web_libraries)
+    list(APPEND web_library_options "SHELL:--js-library ${library}")
+endforeach()
+
+set_target_properties(korvalidy PROPERTIES SUFFIX ".js"
+                      LINK_DEPENDS "${web_content};${web_libraries}")
 # The game throws and catches its own errors (a fatal file error, the quit of a closed
 # page), so exceptions are caught in wasm too.
 target_compile_options(korv_platform PUBLIC -fexceptions)
@@ -32,8 +41,9 @@ target_link_options(korvalidy PRIVATE
     -fexceptions
     # The game's waits poll for ever; Asyncify lets each wait give the page its turn. Its
     # stack holds the calls of the screens nested at a wait: the screen loop, a screen, a
-    # dialog in it, the input routine, the services' poll and the backend's turn.
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    # dialog in it, the input routine, the services' poll and the backend's turn. The one
+    # import that waits is the glue's korv_js_wait (page_bridge.js).
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['korv_js_wait']"
     -sALLOW_MEMORY_GROWTH=1
     -sEXIT_RUNTIME=0
     -sENVIRONMENT=web
@@ -42,4 +52,5 @@ target_link_options(korvalidy PRIVATE
     -lwebsocket.js
     -sFORCE_FILESYSTEM=1
     "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString','stringToUTF8']"
+    ${web_library_options}
     ${preload})
