@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game for a web browser into build-web/: installs what is missing (Debian's
 # Emscripten among it), builds the content with the native tools, compiles the game to
-# WebAssembly and puts the page beside it. Then serve the directory and open the page:
+# WebAssembly and puts the page beside it; and the same page with the speed benchmark's
+# counters into build-web-bench/ (benchmarks/web_speed.sh). Then serve the directory and open
+# the page:
 #
 #   ./web.sh
 #   python3 -m http.server --bind 127.0.0.1 -d build-web 8000    # http://127.0.0.1:8000/
@@ -36,12 +38,17 @@ cmake --build --preset web-content -j "$jobs"
 # runs it comes from elsewhere than Debian. emcmake adds its toolchain to the preset's cache.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 emcmake cmake --preset web
-cmake --build --preset web -j "$jobs"
+cmake --build --preset web -j "$jobs" --target korvalidy korvalidy_bench
 
-rm -rf "$out"
-mkdir -p "$out"
-cp "$web_build"/korvalidy.js "$web_build"/korvalidy.wasm "$web_build"/korvalidy.data "$out"/
-cp "$root"/web/index.html "$root"/web/korvalidy-page.js "$root"/web/korvalidy-page.css "$out"/
+# The program linked into the directory $1 and the page's own files, into the directory $2.
+put_page() {
+    rm -rf "$2"
+    mkdir -p "$2"
+    cp "$1"/korvalidy.js "$1"/korvalidy.wasm "$1"/korvalidy.data "$2"/
+    cp "$root"/web/index.html "$root"/web/korvalidy-page.js "$root"/web/korvalidy-page.css "$2"/
+}
+put_page "$web_build" "$out"
+put_page "$web_build/bench" "$root/build-web-bench"
 
 cat <<MESSAGE
 

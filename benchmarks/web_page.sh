@@ -1,10 +1,15 @@
 # Sourced by the web benchmarks: sets page_dir to the built page, build-web/ or
-# $KORVALIDY_WEB_DIR, and stops when there is none; reads the one option of those that measure
-# for a while. Never builds it from here: two runs of
+# $KORVALIDY_WEB_DIR, or with "bench" to the speed benchmark's build of it (the same page with
+# its counters), build-web-bench/ or $KORVALIDY_WEB_BENCH_DIR; and stops when there is none;
+# reads the one option of those that measure for a while. Never builds it from here: two runs of
 # web.sh at once can leave build-web/ with a .js and a .wasm that do not belong together.
-#   require_page NAME
+#   require_page NAME [bench]
 require_page() {
-    page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
+    if [ "${2:-}" = bench ]; then
+        page_dir="${KORVALIDY_WEB_BENCH_DIR:-$root/build-web-bench}"
+    else
+        page_dir="${KORVALIDY_WEB_DIR:-$root/build-web}"
+    fi
     if [ ! -f "$page_dir/korvalidy.wasm" ]; then
         echo "$1: no built page in $page_dir: run ./web.sh first" >&2
         exit 1

@@ -3,10 +3,14 @@
 #
 #   benchmarks/web_speed.sh [--runs N] [--seconds S]
 #
-# Sizes: korvalidy.wasm, .js and .data, raw and gzip -9.
+# Sizes: the shipped page's korvalidy.wasm, .js and .data, raw and gzip -9.
 #
-# Start: from the navigation's start to the load event and to the first present (the page's
-# korvalidy.firstPresentMs() where it offers one, and our own sampler's first sight of
+# The page is the speed benchmark's build of it (web.sh makes both): the same program with
+# the counters of benchmarks/web/page_counters.cpp watching its backend, which the shipped
+# page does not carry. stats() below is the sampler's reading of them.
+#
+# Start: from the navigation's start to the load event and to the first present (the
+# counters' own clock reading at the first present, and our own sampler's first sight of
 # stats().presents > 0), on a fresh profile and again after a reload.
 #
 # Battle speed: a battle frame at slowdown 0 makes exactly two polls (readControls reads the
@@ -26,8 +30,8 @@
 # standing still is hit often, so there turns / 2 counts fewer frames than ran: a lower
 # bound.
 #
-# Whole battles: the page's backend also times its longest stretch of busy turns, the
-# battle itself at slowdown 0 (korvalidy.stats().longestBusy: its turns after the first 64,
+# Whole battles: the counters also time the backend's longest stretch of busy turns, the
+# battle itself at slowdown 0 (stats().longestBusy: its turns after the first 64,
 # the milliseconds they took, the page's own turns to the browser included). The battle is run
 # --runs times, the turns and milliseconds added up, and set beside bench_battle's
 # BattleStandingStill: the same battle with nobody at the controls, natively, in polls per
@@ -43,7 +47,8 @@
 # runs each; and bench_battle's frames/s for battles 1 and 5 (an autopilot flying a strong
 # ship: more drawing than a ship standing still).
 #
-# The page comes from build-web/ (run ./web.sh first) or $KORVALIDY_WEB_DIR;
+# The pages come from build-web/ and build-web-bench/ (run ./web.sh first), or
+# $KORVALIDY_WEB_DIR and $KORVALIDY_WEB_BENCH_DIR;
 # the native program from build-webtest/ (built when missing) or $KORVALIDY_BUILD.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -61,6 +66,8 @@ done
 # shellcheck source=benchmarks/web_page.sh
 source "$root/benchmarks/web_page.sh"
 require_page web_speed.sh
+shipped_dir="$page_dir"
+require_page web_speed.sh bench
 tree="${KORVALIDY_BUILD:-$root/build-webtest}"
 if [ -z "${KORVALIDY_BUILD:-}" ]; then
     cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -70,7 +77,7 @@ fi
 
 echo "Sizes (bytes): raw, gzip -9"
 for f in korvalidy.wasm korvalidy.js korvalidy.data; do
-    printf '  %-15s %9d %9d\n' "$f" "$(stat -c %s "$page_dir/$f")" "$(gzip -9c "$page_dir/$f" | wc -c)"
+    printf '  %-15s %9d %9d\n' "$f" "$(stat -c %s "$shipped_dir/$f")" "$(gzip -9c "$shipped_dir/$f" | wc -c)"
 done
 
 PYTHONPATH="$root/tests/web" PYTHONDONTWRITEBYTECODE=1 exec python3 - \
@@ -90,15 +97,30 @@ import session
 
 page_dir, seconds, tree, runs = sys.argv[1], float(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 
-# Runs in every document before the page's own scripts: notes when the first present is
-# seen and, in a battle page, samples the game's counters and the armour left.
+# Runs in every document before the page's own scripts: reads the counters (stats()), notes
+# when the first present is seen and, in a battle page, samples the counters and the armour
+# left.
 SAMPLER = r"""
+window.__stats = function () {
+  const k = window.korvalidy, m = window.Module;
+  if (!k || k.state() === 'loading') {
+    return {turns: 0, presents: 0, firstPresentMs: null, longestBusy: {turns: 0, ms: 0}};
+  }
+  const first = m._korv_bench_first_present_ms();
+  return {
+    turns: m._korv_bench_turns(),
+    presents: m._korv_bench_presents(),
+    firstPresentMs: first < 0 ? null : first,
+    // The longest run of turns with no idle one among them, and how long it took.
+    longestBusy: {turns: m._korv_bench_longest_busy_turns(), ms: m._korv_bench_longest_busy_ms()}
+  };
+};
 window.__firstPresent = null;
 window.__samples = [];
 (function sample() {
   const k = window.korvalidy;
   if (k && k.state() === 'running') {
-    const now = performance.now(), s = k.stats();
+    const now = performance.now(), s = window.__stats();
     if (s.presents > 0 && window.__firstPresent === null) window.__firstPresent = now;
     if (location.search.includes('battle') && window.__samples.length < 100000) {
       const rows = k.text().split('\n');
@@ -114,8 +136,7 @@ window.__samples = [];
 START = """(() => {
   const n = performance.getEntriesByType('navigation')[0];
   return {load: n ? n.loadEventStart : null, sampled: window.__firstPresent,
-          page: typeof korvalidy.firstPresentMs === 'function' ? korvalidy.firstPresentMs()
-                                                               : null};
+          page: window.__stats().firstPresentMs};
 })()"""
 
 
@@ -126,7 +147,7 @@ def ms(value):
 def start_times(page, label):
     page.browser.poll("window.__firstPresent", lambda v: v is not None, 60, "a first present")
     t = page.browser.evaluate(START)
-    print("  %-22s load event %8s, first present %8s (firstPresentMs() %s)"
+    print("  %-22s load event %8s, first present %8s (the counters' %s)"
           % (label, ms(t["load"]), ms(t["sampled"]), ms(t["page"])))
 
 
@@ -163,7 +184,7 @@ def busy_stretch(page, battle):
         page.start("?arg=--battle&arg=%d" % battle)
         deadline, last = time.monotonic() + seconds, None
         while time.monotonic() < deadline:
-            seen = page.browser.evaluate("korvalidy.stats().longestBusy")
+            seen = page.browser.evaluate("window.__stats().longestBusy")
             if seen == last and seen["turns"] > 0:
                 break  # the battle is over: the stretch stopped growing
             last = seen

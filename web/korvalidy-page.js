@@ -388,22 +388,6 @@
         return null;
       }
     },
-    stats: function () {
-      if (state === 'loading') return { turns: 0, presents: 0, longestBusy: { turns: 0, ms: 0 } };
-      return {
-        turns: Module._korv_web_turns(),
-        presents: Module._korv_web_presents(),
-        // The longest run of turns with no idle one among them, and how long it took.
-        longestBusy: {
-          turns: Module._korv_web_longest_busy_turns(),
-          ms: Module._korv_web_longest_busy_ms()
-        }
-      };
-    },
-    firstPresentMs: function () {
-      var page = Module.korv;
-      return page && page.firstPresentMs !== undefined ? page.firstPresentMs : null;
-    },
     // The journal of the page's session as recorded so far, null when there is none.
     journal: function () { return state === 'loading' ? null : journalBytes(); },
     // The name of the journal the page replays, null while it plays.

@@ -7,8 +7,8 @@
 namespace korv {
 
 // The page's side of the web backend: the few things only JavaScript can do, each a call into
-// the page's glue (page_bridge.cpp), which also listens to the canvas's events and hands them
-// to the backend's exported entry points.
+// the page's glue (page_bridge.js and page_input.js), which also listens to the canvas's events
+// and hands them to the backend's exported entry points.
 
 // Installs the canvas's key, mouse and pointer lock listeners.
 void pageListen();

@@ -38,9 +38,9 @@ constexpr double kPadPollMs = 4;
 constexpr double kIdleSleepWithPadsMs = 10;
 static_assert(PagePads::kPolledFloats == 22, "korv_js_poll_pads writes 22 numbers a pad");
 
-// The key events' flags, as page_bridge.cpp packs them.
+// The key events' flags, as page_input.js packs them.
 enum KeyFlag { kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
-// What the page does with a key event, as page_bridge.cpp reads it.
+// What the page does with a key event, as page_input.js reads it.
 enum KeyAnswer { kPreventDefault = 1, kToggleFullscreen = 2 };
 
 // One piece of input for the game, taken at its next turn.
@@ -54,18 +54,7 @@ struct Input {
 class PageBackend;
 PageBackend* active = nullptr;  // the page's events reach the running game through it
 
-// The page's counts of backend turns and presents since the start; they outlive the game's
-// end, when the page still asks for them.
-std::uint64_t turnCount = 0;
-std::uint64_t presentCount = 0;
-// The longest stretch of turns without an idle one, timed from its kTurnsBeforeTiming-th turn
-// to the idle turn that ended it: a battle at slowdown 0 is one such stretch, too short to
-// time from the page's script when the ship dies within a display frame. The first turns are
-// left out because drawing without polls can come right after the first (start-up loads the
-// pictures there), and that is not the stretch's pace.
-constexpr std::uint64_t kTurnsBeforeTiming = 64;
-std::uint64_t longestBusyTurns = 0;
-double longestBusyMs = 0;
+PageTurnWatch* turnWatch = nullptr;  // a benchmark's, in its build of the page
 
 // The key's code and text, written by the page before each key call.
 char keyBuffer[96];
@@ -132,8 +121,6 @@ class PageBackend final : public Backend {
   private:
     void take(HostView& view);
     void idleWait();
-    void noteBusyStretch(bool idle);
-    void endBusyStretch();
     void present(const Framebuffer& fb);
     void convert(const Framebuffer& fb);
     void pollPads(HostView& view, double nowMs);
@@ -148,9 +135,7 @@ class PageBackend final : public Backend {
     double startMs_ = 0;
     double lastYieldMs_ = 0;
     double stepAtLastTurn_ = -1;
-    bool busy_ = false;  // the turns since the last idle one are a busy stretch
-    std::uint64_t busySinceTurn_ = 0;
-    double busySinceMs_ = 0;
+    std::uint64_t turns_ = 0;
     std::vector<Input> inputs_;
     int buttons_ = 0;
     bool captureWanted_ = false;
@@ -167,8 +152,8 @@ class PageBackend final : public Backend {
 };
 
 void PageBackend::turn(HostView& view, bool idle) {
-    ++turnCount;
-    if (idle == busy_ || turnCount == busySinceTurn_ + kTurnsBeforeTiming) noteBusyStretch(idle);
+    ++turns_;
+    if (turnWatch) turnWatch->turned(idle);
     screen_ = &view.screen;
     text_ = &view.text;
     // The page's clock is a call out of the game's code: looked at, as in every backend,
@@ -186,7 +171,7 @@ void PageBackend::turn(HostView& view, bool idle) {
         if (!inputs_.empty()) take(view);
         return;
     }
-    if (turnCount % kTurnsPerClockLook != 0) return;
+    if (turns_ % kTurnsPerClockLook != 0) return;
     const double now = pageNowMs();
     pollPads(view, now);
     if (now - lastYieldMs_ < kBusyYieldMs) return;
@@ -195,30 +180,6 @@ void PageBackend::turn(HostView& view, bool idle) {
     pageWait(0, frameAsked_);
     lastYieldMs_ = pageNowMs();
     if (!inputs_.empty()) take(view);
-}
-
-// Called only where a stretch of busy turns starts, begins to be timed or ends.
-void PageBackend::noteBusyStretch(bool idle) {
-    if (idle) {
-        if (busy_) endBusyStretch();
-        return;
-    }
-    if (!busy_) {
-        busy_ = true;
-        busySinceTurn_ = turnCount;
-        return;
-    }
-    busySinceMs_ = pageNowMs();  // far enough in to be timed
-}
-
-void PageBackend::endBusyStretch() {
-    busy_ = false;
-    if (turnCount <= busySinceTurn_ + kTurnsBeforeTiming) return;
-    const std::uint64_t turns = turnCount - busySinceTurn_ - kTurnsBeforeTiming;
-    if (turns > longestBusyTurns) {
-        longestBusyTurns = turns;
-        longestBusyMs = pageNowMs() - busySinceMs_;
-    }
 }
 
 void PageBackend::idleWait() {
@@ -317,7 +278,7 @@ void PageBackend::present(const Framebuffer& fb) {
     convert(fb);
     pagePut(rgba_.data());
     presentedGeneration_ = fb.generation;
-    ++presentCount;
+    if (turnWatch) turnWatch->presented();
 }
 
 // What the page's script asks of the game (see web/korvalidy-page.js): the live screen while
@@ -335,6 +296,10 @@ std::unique_ptr<Backend> makePageBackend(const PageOptions& options) {
 
 void savePageFiles() {
     pageSaveFiles();
+}
+
+void watchPageTurns(PageTurnWatch* watch) {
+    turnWatch = watch;
 }
 
 void setPageJournalMark(std::function<void()> mark) {
@@ -389,17 +354,4 @@ EMSCRIPTEN_KEEPALIVE const char* korv_web_text() {
 EMSCRIPTEN_KEEPALIVE void korv_web_journal_now() {
     if (korv::journalMark) korv::journalMark();
 }
-EMSCRIPTEN_KEEPALIVE double korv_web_turns() {
-    return static_cast<double>(korv::turnCount);
-}
-EMSCRIPTEN_KEEPALIVE double korv_web_presents() {
-    return static_cast<double>(korv::presentCount);
-}
-EMSCRIPTEN_KEEPALIVE double korv_web_longest_busy_turns() {
-    return static_cast<double>(korv::longestBusyTurns);
-}
-EMSCRIPTEN_KEEPALIVE double korv_web_longest_busy_ms() {
-    return korv::longestBusyMs;
-}
-
 }  // extern "C"

@@ -20,6 +20,21 @@ struct PageOptions {
 // time while it does not).
 std::unique_ptr<Backend> makePageBackend(const PageOptions& options);
 
+// What the speed benchmark's build of the page watches of the backend (benchmarks/web/); the
+// shipped page sets no watch.
+class PageTurnWatch {
+  public:
+    // At the start of each turn; `idle` as Backend::turn has it.
+    virtual void turned(bool idle) = 0;
+    // After each picture put into the canvas.
+    virtual void presented() = 0;
+
+  protected:
+    ~PageTurnWatch() = default;
+};
+// Sets the one watch (null for none), which outlives every backend.
+void watchPageTurns(PageTurnWatch* watch);
+
 // The files layer's change listener: saves the page's copy of the game's files to its storage.
 void savePageFiles();
 

@@ -1,5 +1,6 @@
 # How the browser build links the program: korvalidy.js beside korvalidy.wasm and
-# korvalidy.data, loaded by the page of web/ (an HTML shell of Emscripten's own is not used).
+# korvalidy.data, loaded by the page of web/ (an HTML shell of Emscripten's own is not used);
+# and the same for the speed benchmark's build of it, in bench/.
 #
 # KORVALIDY_WEB_CONTENT names a native build's game directory (web.sh builds one): its td.dat
 # and nine pictures are preloaded read-only at /content. The game's own files live in /data,
@@ -17,7 +18,14 @@ foreach(file IN LISTS web_content)
     list(APPEND preload "SHELL:--preload-file ${file}@/content/${name}")
 endforeach()
 
-set_target_properties(korvalidy PROPERTIES SUFFIX ".js" LINK_DEPENDS "${web_content}")
+# The page's glue, JavaScript libraries whose functions the game imports (page_bridge.cpp
+# declares them); a change to one links the program again, as a change to the content does.
+set(web_libraries ${CMAKE_CURRENT_LIST_DIR}/page_bridge.js ${CMAKE_CURRENT_LIST_DIR}/page_input.js)
+set(web_library_options)
+foreach(library IN LISTS web_libraries)
+    list(APPEND web_library_options "SHELL:--js-library ${library}")
+endforeach()
+
 # The game throws and catches its own errors (a fatal file error, the quit of a closed
 # page), so exceptions are caught in wasm too.
 target_compile_options(korv_platform PUBLIC -fexceptions)
@@ -26,20 +34,46 @@ target_compile_options(korv_platform PUBLIC -fexceptions)
 # 7% smaller, and faster in a battle at slowdown 0.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(korv_platform PUBLIC -flto)
-    target_link_options(korvalidy PRIVATE -flto)
 endif()
-target_link_options(korvalidy PRIVATE
-    -fexceptions
-    # The game's waits poll for ever; Asyncify lets each wait give the page its turn. Its
-    # stack holds the calls of the screens nested at a wait: the screen loop, a screen, a
-    # dialog in it, the input routine, the services' poll and the backend's turn.
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-    -sALLOW_MEMORY_GROWTH=1
-    -sEXIT_RUNTIME=0
-    -sENVIRONMENT=web
-    -lidbfs.js
-    # A page peer's link to its host (emscripten/websocket.h).
-    -lwebsocket.js
-    -sFORCE_FILESYSTEM=1
-    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString','stringToUTF8']"
-    ${preload})
+
+# Links `target` as the page's program.
+function(korv_link_page target)
+    set_target_properties(${target} PROPERTIES SUFFIX ".js"
+                          LINK_DEPENDS "${web_content};${web_libraries}")
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+        target_link_options(${target} PRIVATE -flto)
+    endif()
+    target_link_options(${target} PRIVATE
+        -fexceptions
+        # The game's waits poll for ever; Asyncify lets each wait give the page its turn. Its
+        # stack holds the calls of the screens nested at a wait: the screen loop, a screen, a
+        # dialog in it, the input routine, the services' poll and the backend's turn. The one
+        # import that waits is the glue's korv_js_wait (page_bridge.js).
+        -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['korv_js_wait']"
+        -sALLOW_MEMORY_GROWTH=1
+        -sEXIT_RUNTIME=0
+        -sENVIRONMENT=web
+        -lidbfs.js
+        # A page peer's link to its host (emscripten/websocket.h).
+        -lwebsocket.js
+        -sFORCE_FILESYSTEM=1
+        "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString','stringToUTF8']"
+        ${web_library_options}
+        ${preload})
+endfunction()
+
+korv_link_page(korvalidy)
+
+# The speed benchmark's build of the page (benchmarks/web_speed.sh): the same program, with
+# the counters of benchmarks/web/ watching its backend. The shipped page has none of them.
+# It lands in bench/ under the page's own names, which the page's index.html loads; web.sh
+# puts it into build-web-bench/.
+add_executable(korvalidy_bench ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
+               ${PROJECT_SOURCE_DIR}/benchmarks/web/page_counters.cpp)
+get_target_property(page_libraries korvalidy LINK_LIBRARIES)
+get_target_property(page_definitions korvalidy COMPILE_DEFINITIONS)
+target_link_libraries(korvalidy_bench PRIVATE ${page_libraries})
+target_compile_definitions(korvalidy_bench PRIVATE ${page_definitions})
+set_target_properties(korvalidy_bench PROPERTIES OUTPUT_NAME korvalidy
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+korv_link_page(korvalidy_bench)
