@@ -10,14 +10,6 @@
 #include "platform/fatal_error.h"
 
 namespace korv {
-namespace {
-
-// Steps the timer moved on by, counting one where it started again from 0 at midnight.
-std::int64_t stepsOf(std::int64_t difference) {
-    return difference >= 0 ? difference : 1;
-}
-
-}  // namespace
 
 RecordingBackend::RecordingBackend(Backend& inner, Output out, const Journal& head)
     : inner_(inner), out_(std::move(out)) {
@@ -79,7 +71,7 @@ double RecordingBackend::secondsSinceMidnight() {
     if (tick != tick_) {
         const std::int64_t difference = tick - tick_.value_or(0);
         write({turns_, 't', difference});
-        if (tick_) stepsSinceCheck_ += stepsOf(difference);
+        if (tick_) stepsSinceCheck_ += stepsMovedOn(difference);
         tick_ = tick;
         if (stepsSinceCheck_ >= kCheckSteps && screen_) writeCheck(*screen_);
     }
@@ -123,7 +115,7 @@ void RecordingBackend::breakTheQuiet() {
 void RecordingBackend::writePace(std::int64_t tick) {
     const std::int64_t difference = tick - tick_.value_or(0);
     write({turns_, 'p', difference});
-    if (tick_) stepsSinceCheck_ += stepsOf(difference);
+    if (tick_) stepsSinceCheck_ += stepsMovedOn(difference);
     tick_ = tick;
 }
 

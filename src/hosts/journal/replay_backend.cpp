@@ -127,7 +127,7 @@ void ReplayBackend::advance(std::int64_t steps) {
         paceStart_ = std::chrono::steady_clock::now();
         paceStarted_ = true;
     } else {
-        paceTicks_ += steps >= 0 ? steps : 1;  // midnight: the timer starts again from 0
+        paceTicks_ += stepsMovedOn(steps);
     }
     // A live journal comes at its own pace.
     if (display_ && !feed_) keepPace();
