@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -66,9 +67,11 @@ class SdlBackend final : public Backend, private DrawWatch {
     explicit SdlBackend(const WindowOptions& options)
         : video_(options.fullscreen, options.scale),
           shotDir_(options.screenshotDirectory),
-          mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)),
+          mouseSpeed_(options.mouseSpeed),
           focusHold_(options.focusHold),
-          pads_(std::clamp(options.padSpeed, 1, 16)) {
+          pads_(options.padSpeed) {
+        assert(options.mouseSpeed >= 1 && options.mouseSpeed <= 8);
+        assert(options.padSpeed >= 1 && options.padSpeed <= 16);
         // The duel's ship turns on the sign and size of each motion, so the motion has to
         // arrive as the device gave it: not scaled to the window, not accelerated by the
         // desktop's pointer settings.

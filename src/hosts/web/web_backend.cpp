@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <array>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -68,8 +68,9 @@ char keyBuffer[96];
 class PageBackend final : public Backend {
   public:
     explicit PageBackend(const PageOptions& options)
-        : mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)),
-          pads_(std::clamp(options.padSpeed, 1, 16)) {
+        : mouseSpeed_(options.mouseSpeed), pads_(options.padSpeed) {
+        assert(options.mouseSpeed >= 1 && options.mouseSpeed <= 8);
+        assert(options.padSpeed >= 1 && options.padSpeed <= 16);
         startOfDay_ = pageSecondsSinceMidnight(&startMs_);
         lastYieldMs_ = startMs_;
         active = this;
