@@ -20,8 +20,11 @@ struct HostView {
     Mouse& mouse;
 };
 
-// The host side of the platform: a window (sdl/) or a headless run (headless/). The services
-// give it a turn on every poll the game makes (key read, scan code, timer, mouse).
+// The host side of the platform, under src/hosts/: a window (sdl/), a page (web/) or a
+// headless run (headless/), and the layers that sit on one of them (see LayeredBackend): a
+// journal's recording or replay (journal/), an online session's host or peer (net/). The
+// services give the top one a turn on every poll the game makes (key read, scan code, timer,
+// mouse).
 class Backend {
   public:
     virtual ~Backend() = default;

@@ -1,5 +1,5 @@
 #include "platform/scan_latch.h"
-#include "platform/timer_rate.h"
+#include "platform/timer_clock.h"
 
 #include <algorithm>
 
@@ -13,7 +13,6 @@ namespace {
 // after one frame's read could be gone a moment before the next frame's. Two steps still end a
 // tap made where nothing reads the latch long before anyone would call it a press.
 constexpr double kWaitSeconds = 2 / kTimerStepsPerSecond;
-constexpr double kSecondsPerDay = 86400.0;
 constexpr std::uint8_t kReleased = 128;
 
 }  // namespace
@@ -53,9 +52,8 @@ void ScanLatch::advanceTime(double secondsSinceMidnight) {
         shownAt_ = secondsSinceMidnight;
         return;
     }
-    double elapsed = secondsSinceMidnight - shownAt_;
-    if (elapsed < 0) elapsed += kSecondsPerDay;  // the host's clock passed midnight
-    if (elapsed < kWaitSeconds) return;
+    // The host's clock may have passed midnight meanwhile.
+    if (secondsSince(shownAt_, secondsSinceMidnight) < kWaitSeconds) return;
     settle();
     // A press that takes over now has been shown since now.
     if (protected_) {

@@ -1,16 +1,14 @@
 #include "platform/screen_services.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/cp866.h"
 #include "platform/number_text.h"
-#include "platform/timer_rate.h"
+#include "platform/timer_clock.h"
 
 namespace korv {
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 // A line input takes at most this many characters, like a classic line editor.
 constexpr std::size_t kMaxInputLength = 255;
 
@@ -80,9 +78,8 @@ void ScreenServices::pause(double seconds) {
     for (;;) {
         if (keyboard_.lookForKey()) return;  // the key stays for the next read
         if (seconds != 0) {
-            double elapsed = timer() - start;
-            if (elapsed < 0) elapsed += kSecondsPerDay;  // the pause ran through midnight
-            if (elapsed >= seconds) return;
+            // The pause may run through midnight.
+            if (secondsSince(start, timer()) >= seconds) return;
         } else {
             poll();
         }
@@ -134,9 +131,8 @@ std::int32_t ScreenServices::inputInt32(std::string_view prompt, bool questionMa
 
 float ScreenServices::timer() {
     poll();
-    const double now = std::fmod(backend_.secondsSinceMidnight(), kSecondsPerDay);
     // The clock the game knows ticks 18.2 times a second; between ticks it stands still.
-    const double ticks = std::floor(now * kTimerStepsPerSecond);
+    const double ticks = timerStep(timeOfDay(backend_.secondsSinceMidnight()));
     return static_cast<float>(ticks / kTimerStepsPerSecond);
 }
 

@@ -25,6 +25,12 @@ TEST(Options, BadOptionsGetAMessageAndStatusTwo) {
         {{"--battle", "x"}, "--battle wants a whole number from 1 to 5"},
         {{"--battle=0"}, "--battle wants a whole number from 1 to 5, not '0'"},
         {{"--scale", "0"}, "--scale wants a whole number from 1 to 16"},
+        // The window and the page take these ranges as given: the table is their only bound.
+        {{"--scale", "17"}, "--scale wants a whole number from 1 to 16, not '17'"},
+        {{"--mouse-speed", "0"}, "--mouse-speed wants a whole number from 1 to 8, not '0'"},
+        {{"--mouse-speed", "9"}, "--mouse-speed wants a whole number from 1 to 8, not '9'"},
+        {{"--pad-speed", "0"}, "--pad-speed wants a whole number from 1 to 16, not '0'"},
+        {{"--pad-speed", "17"}, "--pad-speed wants a whole number from 1 to 16, not '17'"},
         {{"--headless", "--clock", "-1"}, "--clock wants seconds after midnight"},
         {{"--headless", "--clock", "86400"}, "--clock wants seconds after midnight"},
         {{"--headless", "--clock", "noon"}, "--clock wants seconds after midnight"},

@@ -1,12 +1,11 @@
 #include "hosts/headless/headless_backend.h"
 
-#include <cmath>
 #include <thread>
 
 namespace korv {
 
 double HeadlessBackend::secondsSinceMidnight() {
-    return std::fmod(now(), kSecondsPerDay);
+    return timeOfDay(now());
 }
 
 void HeadlessBackend::keepRealTime() {

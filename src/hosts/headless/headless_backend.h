@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/backend.h"
+#include "platform/timer_clock.h"
 
 namespace korv {
 
@@ -24,7 +25,8 @@ class HeadlessBackend : public Backend {
     // One turn of the virtual clock.
     static constexpr double kTurnSeconds = 0.001;
     static constexpr double kDefaultStart = 12 * 3600.0;
-    static constexpr double kSecondsPerDay = 24 * 3600.0;
+    // The day of the option table's --clock bound (platform's kSecondsPerDay).
+    static constexpr double kSecondsPerDay = ::korv::kSecondsPerDay;
 
     explicit HeadlessBackend(double startSeconds = kDefaultStart) : start_(startSeconds) {}
     void setInput(InputSource* input) { input_ = input; }

@@ -8,6 +8,7 @@
 
 #include "hosts/headless/headless_backend.h"
 #include "hosts/headless/key_names.h"
+#include "platform/timer_clock.h"
 
 namespace korv {
 
@@ -25,7 +26,7 @@ struct ScriptCommand {
 };
 
 // The longest `wait` a script may ask for: a day of the virtual clock.
-inline constexpr double kLongestWait = 86400;
+inline constexpr double kLongestWait = kSecondsPerDay;
 
 // Reads a script: `wait SECONDS` (0 to kLongestWait), `key NAME [COUNT]`, `down NAME`,
 // `up NAME`, `type TEXT`, `mouse DX DY [BUTTONS]`, `shot FILE.png`, `text FILE`, `quit`; blank

@@ -1,20 +1,16 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "platform/mouse.h"
-#include "platform/timer_rate.h"
+#include "platform/timer_clock.h"
 
 namespace korv {
 
 // The game's timer stands still between its steps, so every read within one step looks the
 // same to it: a journal needs only the steps.
-inline constexpr double kJournalSecondsPerDay = 86400.0;
-
 inline std::int64_t timerTick(double secondsSinceMidnight) {
-    return static_cast<std::int64_t>(
-        std::floor(std::fmod(secondsSinceMidnight, kJournalSecondsPerDay) * kTimerStepsPerSecond));
+    return static_cast<std::int64_t>(timerStep(timeOfDay(secondsSinceMidnight)));
 }
 
 // A time inside the step, which the services cut back to the step itself.

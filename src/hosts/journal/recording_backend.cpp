@@ -10,17 +10,9 @@
 #include "platform/fatal_error.h"
 
 namespace korv {
-namespace {
-
-// Steps the timer moved on by, counting one where it started again from 0 at midnight.
-std::int64_t stepsOf(std::int64_t difference) {
-    return difference >= 0 ? difference : 1;
-}
-
-}  // namespace
 
 RecordingBackend::RecordingBackend(Backend& inner, Output out, const Journal& head)
-    : inner_(inner), out_(std::move(out)) {
+    : LayeredBackend(inner), out_(std::move(out)) {
     writeText(formatJournalHead(head));
 }
 
@@ -74,12 +66,12 @@ void RecordingBackend::writeCheck(const Framebuffer& screen) {
 }
 
 double RecordingBackend::secondsSinceMidnight() {
-    const double seconds = inner_.secondsSinceMidnight();
+    const double seconds = below()->secondsSinceMidnight();
     const std::int64_t tick = timerTick(seconds);
     if (tick != tick_) {
         const std::int64_t difference = tick - tick_.value_or(0);
         write({turns_, 't', difference});
-        if (tick_) stepsSinceCheck_ += stepsOf(difference);
+        if (tick_) stepsSinceCheck_ += stepsMovedOn(difference);
         tick_ = tick;
         if (stepsSinceCheck_ >= kCheckSteps && screen_) writeCheck(*screen_);
     }
@@ -97,7 +89,7 @@ void RecordingBackend::turn(HostView& view, bool idle) {
     const MouseState before = view.mouse.read();
     HostView recorded{view.screen, view.text, keys_, view.mouse};
     try {
-        inner_.turn(recorded, idle);
+        below()->turn(recorded, idle);
     } catch (const QuitRequest&) {
         forward(view, before);
         notePace(view);  // a replay in a window ends when the recorded session did
@@ -111,19 +103,20 @@ void RecordingBackend::turn(HostView& view, bool idle) {
 }
 
 void RecordingBackend::notePace(HostView&) {
-    const std::int64_t tick = timerTick(inner_.secondsSinceMidnight());
+    const std::int64_t tick = timerTick(below()->secondsSinceMidnight());
     if (tick != tick_) writePace(tick);
 }
 
 void RecordingBackend::breakTheQuiet() {
-    if (turns_ - lastLineTurn_ >= kQuietTurns) writePace(timerTick(inner_.secondsSinceMidnight()));
+    if (turns_ - lastLineTurn_ >= kQuietTurns)
+        writePace(timerTick(below()->secondsSinceMidnight()));
 }
 
 // The game does not see this step, but its next `t` line counts from it.
 void RecordingBackend::writePace(std::int64_t tick) {
     const std::int64_t difference = tick - tick_.value_or(0);
     write({turns_, 'p', difference});
-    if (tick_) stepsSinceCheck_ += stepsOf(difference);
+    if (tick_) stepsSinceCheck_ += stepsMovedOn(difference);
     tick_ = tick;
 }
 

@@ -9,7 +9,7 @@
 
 #include "hosts/journal/journal.h"
 #include "hosts/journal/journal_clock.h"
-#include "platform/backend.h"
+#include "platform/layered_backend.h"
 
 namespace korv {
 
@@ -18,8 +18,9 @@ namespace korv {
 // change the backend hands to the game, with the turn it arrived in, and every few seconds of
 // game time a check of the screen and files. Each line reaches the file at once, so a session
 // that crashes still leaves its journal. A write that fails (a full disk) is reported at once
-// and ends the recording, never the game.
-class RecordingBackend : public Backend {
+// and ends the recording, never the game. What the game does not observe (a capture, a
+// session's status, a fatal error's screen, a sleep) goes to the backend below unrecorded.
+class RecordingBackend : public LayeredBackend {
   public:
     struct Output {
         std::FILE* file;                                 // stays open until the recorder is gone;
@@ -42,15 +43,11 @@ class RecordingBackend : public Backend {
     bool complete() const { return !failed_; }
     // A journal taken in the middle of its session (a page offers it for download at any
     // time) ends with this turn's `p` line, so that it replays as far as the session has come.
-    void markNow() { writePace(timerTick(inner_.secondsSinceMidnight())); }
+    void markNow() { writePace(timerTick(below()->secondsSinceMidnight())); }
 
+    // The timer steps the game reads, and the input it gets on each turn, are written down.
     double secondsSinceMidnight() override;
     void turn(HostView& view, bool idle) override;
-    void setMouseCaptured(bool captured) override { inner_.setMouseCaptured(captured); }
-    DrawWatch* drawWatch() override { return inner_.drawWatch(); }
-    void showFatalError(HostView& view, std::string_view message) override {
-        inner_.showFatalError(view, message);
-    }
 
   private:
     // Hands what the backend typed into the recorder's keyboard on to the game's, and notes
@@ -66,7 +63,6 @@ class RecordingBackend : public Backend {
     void breakTheQuiet();
     void writePace(std::int64_t tick);
 
-    Backend& inner_;
     Output out_;
     bool failed_ = false;
     const Framebuffer* screen_ = nullptr;  // the game's, seen on every turn

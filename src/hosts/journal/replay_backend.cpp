@@ -10,9 +10,9 @@ namespace korv {
 
 ReplayBackend::ReplayBackend(const Journal& journal, Backend* display,
                              std::filesystem::path directory, JournalFeed* feed)
-    : events_(journal.events),
+    : LayeredBackend(display),
+      events_(journal.events),
       gameVersion_(journal.gameVersion),
-      display_(display),
       feed_(feed),
       directory_(std::move(directory)) {}
 
@@ -127,14 +127,14 @@ void ReplayBackend::advance(std::int64_t steps) {
         paceStart_ = std::chrono::steady_clock::now();
         paceStarted_ = true;
     } else {
-        paceTicks_ += steps >= 0 ? steps : 1;  // midnight: the timer starts again from 0
+        paceTicks_ += stepsMovedOn(steps);
     }
     // A live journal comes at its own pace.
-    if (display_ && !feed_) keepPace();
+    if (below() && !feed_) keepPace();
 }
 
 void ReplayBackend::showScreen(bool force) {
-    if (!display_ || !screen_) return;
+    if (!below() || !screen_) return;
     // The game polls far more often than a window needs a turn; the pace comes from the
     // journal, so the window never sleeps on the game's idleness.
     const auto now = std::chrono::steady_clock::now();
@@ -147,7 +147,7 @@ void ReplayBackend::showScreen(bool force) {
         if (feed_->catchingUp(next_)) return;
     }
     HostView shown{*screen_, *text_, ignoredKeys_, ignoredMouse_};
-    display_->turn(shown, false);
+    below()->turn(shown, false);
 }
 
 void ReplayBackend::keepPace() {
@@ -157,7 +157,7 @@ void ReplayBackend::keepPace() {
                          static_cast<double>(paceTicks_) / kTimerStepsPerSecond));
     for (auto now = Clock::now(); now < due; now = Clock::now()) {
         // Short sleeps between display turns keep the window answering.
-        display_->sleepFor(std::min<Clock::duration>(due - now, kDisplayInterval));
+        below()->sleepFor(std::min<Clock::duration>(due - now, kDisplayInterval));
         showScreen(true);
     }
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "hosts/journal/journal.h"
-#include "platform/backend.h"
+#include "platform/layered_backend.h"
 
 namespace korv {
 
@@ -31,10 +31,12 @@ class JournalFeed {
 // at another moment than the recorded one, or whose screen and files differ from the
 // recorded ones at a check, has left the journal's path, which is a FatalError naming the turn.
 // Fed live (a network peer), it follows the journal as it grows at the pace it comes, and ends
-// with the feed.
-class ReplayBackend : public Backend {
+// with the feed. Whatever it does not replay (a capture, the session's status and notes, a
+// fatal error's screen, a sleep) goes to the display, if there is one.
+class ReplayBackend : public LayeredBackend {
   public:
-    // `directory` holds the game's changeable files, which the checks cover.
+    // `directory` holds the game's changeable files, which the checks cover. `display` is null
+    // for a replay without a window.
     ReplayBackend(const Journal& journal, Backend* display, std::filesystem::path directory,
                   JournalFeed* feed = nullptr);
     // The game ended by itself or on a fatal error, with `screen`: so must the recorded
@@ -46,15 +48,9 @@ class ReplayBackend : public Backend {
                (events_.back().kind == 'q' || events_.back().kind == 'e');
     }
 
+    // The journal's clock and turns; the display's own are not the game's.
     double secondsSinceMidnight() override;
     void turn(HostView& view, bool idle) override;
-    void setMouseCaptured(bool captured) override {
-        if (display_) display_->setMouseCaptured(captured);
-    }
-    DrawWatch* drawWatch() override { return display_ ? display_->drawWatch() : nullptr; }
-    void showFatalError(HostView& view, std::string_view message) override {
-        if (display_) display_->showFatalError(view, message);
-    }
 
   private:
     const JournalEvent* next() const { return next_ < events_.size() ? &events_[next_] : nullptr; }
@@ -79,7 +75,6 @@ class ReplayBackend : public Backend {
 
     const std::vector<JournalEvent>& events_;
     std::string gameVersion_;
-    Backend* display_;
     JournalFeed* feed_;
     std::filesystem::path directory_;
     std::size_t next_ = 0;

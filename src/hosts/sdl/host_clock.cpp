@@ -1,14 +1,13 @@
 #include "hosts/sdl/host_clock.h"
 
-#include <cmath>
 #include <ctime>
 #include <utility>
+
+#include "platform/timer_clock.h"
 
 namespace korv {
 
 namespace {
-
-constexpr double kSecondsPerDay = 24 * 3600.0;
 
 double secondsSinceMidnightNow() {
     const auto wall = std::chrono::system_clock::now();
@@ -29,7 +28,7 @@ HostClock::HostClock(double startOfDay, Now now)
 
 double HostClock::secondsAt(std::chrono::steady_clock::time_point t) const {
     const double elapsed = std::chrono::duration<double>(t - start_ - heldBefore_).count();
-    return std::fmod(startOfDay_ + elapsed, kSecondsPerDay);
+    return timeOfDay(startOfDay_ + elapsed);
 }
 
 double HostClock::secondsSinceMidnight() const {

@@ -3,9 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,7 +19,7 @@
 #include "hosts/shared/png_writer.h"
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
-#include "platform/timer_rate.h"
+#include "platform/timer_clock.h"
 
 namespace korv {
 
@@ -27,13 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A game that only waits can see nothing new before the timer's next step
-// (ScreenServices::timer), so an idle turn may sleep until just past it.
-constexpr auto kPastTheStep = 200us;
-// The longest idle sleep. A driver that can wait for events wakes at once for one, so only
-// the timer's next step bounds its sleep; the others are woken this often to look for keys.
-constexpr auto kLongestIdleSleep = 60ms;
-constexpr auto kLongestBlindSleep = 10ms;
 // A busy game gets its host events taken at most this often, keeping its polls cheap.
 constexpr auto kPumpInterval = 1ms;
 // A game that never waits has its picture shown once a change is this old; a game that
@@ -60,10 +54,6 @@ std::filesystem::path saveNewScreenshot(const Framebuffer& fb, const std::filesy
     throw FatalError("no free screenshot name left in " + dir.string());
 }
 
-double timerStep(double seconds) {
-    return std::floor(seconds * kTimerStepsPerSecond);
-}
-
 // Ends SDL once everything made with it is gone.
 struct SdlSession {
     SdlSession() = default;
@@ -77,9 +67,11 @@ class SdlBackend final : public Backend, private DrawWatch {
     explicit SdlBackend(const WindowOptions& options)
         : video_(options.fullscreen, options.scale),
           shotDir_(options.screenshotDirectory),
-          mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)),
+          mouseSpeed_(options.mouseSpeed),
           focusHold_(options.focusHold),
-          pads_(std::clamp(options.padSpeed, 1, 16)) {
+          pads_(options.padSpeed) {
+        assert(options.mouseSpeed >= 1 && options.mouseSpeed <= 8);
+        assert(options.padSpeed >= 1 && options.padSpeed <= 16);
         // The duel's ship turns on the sign and size of each motion, so the motion has to
         // arrive as the device gave it: not scaled to the window, not accelerated by the
         // desktop's pointer settings.
@@ -368,22 +360,15 @@ void SdlBackend::present(const Framebuffer& fb, Clock::time_point now) {
 }
 
 void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
-    const double s = clock_.secondsSinceMidnight();
-    // The game reads the timer only after this turn: when a step has come since the last
-    // turn it has to see it now, not after a sleep.
-    if (timerStep(s) != stepAtLastTurn_) return;
     // Pads are read, not waited for: with one there the wait is the short, blind one.
     const bool waitOnX = eventWaitSleeps_ && !pads_.any();
-    const auto longest = waitOnX ? kLongestIdleSleep : kLongestBlindSleep;
-    Clock::time_point wake = now + longest;
     // A held timer brings no next step: only an event (focus back) ends the wait.
-    if (!clock_.held()) {
-        const double nextStep = (timerStep(s) + 1) / kTimerStepsPerSecond;
-        const auto untilStep = std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(nextStep - s)) +
-                               kPastTheStep;
-        wake = std::min(wake, now + untilStep);
-    }
+    const std::optional<double> sleep =
+        idleSleepSeconds(clock_.secondsSinceMidnight(), stepAtLastTurn_,
+                         waitOnX ? kLongestIdleSleep : kLongestBlindSleep, clock_.held());
+    if (!sleep) return;
+    Clock::time_point wake =
+        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*sleep));
     if (presentPending(view.screen)) wake = std::min(wake, lastPresent_ + presentInterval_);
 
     // The coarse part waits for input on the X connection in whole milliseconds, stopping

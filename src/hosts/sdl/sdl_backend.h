@@ -7,16 +7,18 @@
 
 namespace korv {
 
+// The ranges are the option table's (--scale, --mouse-speed, --pad-speed), which refuses
+// anything outside them; the window takes them as they come.
 struct WindowOptions {
     bool fullscreen = false;
-    int scale = 0;  // 0: as large as the display allows
+    int scale = 0;  // 1-16 times 640x480; 0: as large as the display allows
     // Where F12 saves its screenshots, made when the first one is saved.
     std::filesystem::path screenshotDirectory = ".";
-    // Game mouse pixels per pixel of host motion in the duel (1-8), for large screens.
+    // Game mouse pixels per pixel of host motion in the duel, for large screens: 1-8.
     int mouseSpeed = 1;
     // The game's timer stands still while the window, once it had focus, is without it.
     bool focusHold = true;
-    // How fast the duel's second pad moves the mouse (see PadMouse), 1-16.
+    // How fast the duel's second pad moves the mouse (see PadMouse): 1-16.
     int padSpeed = 4;
 };
 

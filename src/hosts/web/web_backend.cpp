@@ -2,11 +2,11 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <array>
+#include <cassert>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,17 +15,12 @@
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/page_keys.h"
 #include "hosts/web/page_pads.h"
-#include "platform/timer_rate.h"
+#include "platform/timer_clock.h"
 
 namespace korv {
 
 namespace {
 
-// A game that only waits can see nothing new before the timer's next step, so an idle turn
-// may sleep until just past it.
-constexpr double kPastTheStepMs = 0.2;
-constexpr double kLongestIdleSleepMs = 60;
-constexpr double kSecondsPerDay = 24 * 3600.0;
 // A game that does not wait still hands the page its turn once per display frame, or the
 // page would freeze: no picture, no events.
 constexpr double kBusyYieldMs = 1000.0 / 60;
@@ -33,9 +28,9 @@ constexpr double kBusyYieldMs = 1000.0 / 60;
 // every this many turns (a battle frame at slowdown 0 polls twice in a few microseconds).
 constexpr std::uint64_t kTurnsPerClockLook = 32;
 // The Gamepad API has no events for buttons and sticks: the pads are polled, at most this
-// often, and an idle game with a pad sleeps no longer than the other, so a press shows soon.
+// often, and an idle game with a pad sleeps no longer than kLongestBlindSleep, so a press
+// shows soon.
 constexpr double kPadPollMs = 4;
-constexpr double kIdleSleepWithPadsMs = 10;
 static_assert(PagePads::kPolledFloats == 22, "korv_js_poll_pads writes 22 numbers a pad");
 
 // The key events' flags, as page_input.js packs them.
@@ -62,8 +57,9 @@ char keyBuffer[96];
 class PageBackend final : public Backend {
   public:
     explicit PageBackend(const PageOptions& options)
-        : mouseSpeed_(std::clamp(options.mouseSpeed, 1, 8)),
-          pads_(std::clamp(options.padSpeed, 1, 16)) {
+        : mouseSpeed_(options.mouseSpeed), pads_(options.padSpeed) {
+        assert(options.mouseSpeed >= 1 && options.mouseSpeed <= 8);
+        assert(options.padSpeed >= 1 && options.padSpeed <= 16);
         startOfDay_ = pageSecondsSinceMidnight(&startMs_);
         lastYieldMs_ = startMs_;
         active = this;
@@ -75,7 +71,7 @@ class PageBackend final : public Backend {
     }
 
     double secondsSinceMidnight() override {
-        return std::fmod(startOfDay_ + (pageNowMs() - startMs_) / 1000.0, kSecondsPerDay);
+        return timeOfDay(startOfDay_ + (pageNowMs() - startMs_) / 1000.0);
     }
     void turn(HostView& view, bool idle) override;
     void setMouseCaptured(bool captured) override {
@@ -128,7 +124,6 @@ class PageBackend final : public Backend {
         buttons_ = 0;
         inputs_.push_back({Input::Buttons, 0, {}});
     }
-    double timerStep(double seconds) const { return std::floor(seconds * kTimerStepsPerSecond); }
 
     int mouseSpeed_ = 1;
     double startOfDay_ = 0;
@@ -184,16 +179,14 @@ void PageBackend::turn(HostView& view, bool idle) {
 
 void PageBackend::idleWait() {
     const double s = secondsSinceMidnight();
-    // The game reads the timer only after this turn: when a step has come since the last
-    // idle turn it has to see it now, not after a sleep.
-    const double step = timerStep(s);
-    if (step != stepAtLastTurn_) {
-        stepAtLastTurn_ = step;
+    // A step that came since the last idle turn is seen at once, without a sleep.
+    const std::optional<double> sleep =
+        idleSleepSeconds(s, stepAtLastTurn_, pads_.any() ? kLongestBlindSleep : kLongestIdleSleep);
+    if (!sleep) {
+        stepAtLastTurn_ = timerStep(s);
         return;
     }
-    const double untilStepMs = ((step + 1) / kTimerStepsPerSecond - s) * 1000.0 + kPastTheStepMs;
-    const double longest = pads_.any() ? kIdleSleepWithPadsMs : kLongestIdleSleepMs;
-    pageWait(std::clamp(untilStepMs, 0.0, longest), false);
+    pageWait(*sleep * 1000.0, false);
     lastYieldMs_ = pageNowMs();
     stepAtLastTurn_ = timerStep(secondsSinceMidnight());
 }

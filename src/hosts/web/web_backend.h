@@ -8,10 +8,11 @@
 
 namespace korv {
 
+// The ranges are the option table's, which refuses anything outside them.
 struct PageOptions {
-    // Game mouse pixels per pixel of pointer motion in the duel (1-8), as in the window.
+    // Game mouse pixels per pixel of pointer motion in the duel, as in the window: 1-8.
     int mouseSpeed = 1;
-    // How fast the duel's second pad moves the mouse (see PadMouse), 1-16, as in the window.
+    // How fast the duel's second pad moves the mouse (see PadMouse), as in the window: 1-16.
     int padSpeed = 4;
 };
 

@@ -2,16 +2,17 @@
 
 namespace korv {
 
-HostBackend::HostBackend(Backend& inner, SessionHost& session) : inner_(inner), session_(session) {}
+HostBackend::HostBackend(Backend& inner, SessionHost& session)
+    : LayeredBackend(inner), session_(session) {}
 
 void HostBackend::turn(HostView& view, bool idle) {
     session_.service();
     if (session_.takeSeatChange()) seatChanged();
     if (player_) {
         HostView own{view.screen, view.text, view.keyboard, ownMouse_};
-        inner_.turn(own, idle);
+        below()->turn(own, idle);
     } else {
-        inner_.turn(view, idle);
+        below()->turn(view, idle);
     }
     // A player who left lets go of the buttons (an empty message), and the mouse rests.
     for (const MouseInput& m : session_.takeMouse()) {
@@ -21,21 +22,21 @@ void HostBackend::turn(HostView& view, bool idle) {
     const auto now = std::chrono::steady_clock::now();
     if (now - statusShown_ >= kStatusInterval) {
         statusShown_ = now;
-        inner_.showSessionStatus(session_.status());
+        below()->showSessionStatus(session_.status());
     }
 }
 
 void HostBackend::seatChanged() {
     player_ = session_.playerJoined();
-    inner_.showSessionNote(player_ ? "игрок подключился" : "игрок ушёл");
-    inner_.showSessionStatus(session_.status());
+    below()->showSessionNote(player_ ? "игрок подключился" : "игрок ушёл");
+    below()->showSessionStatus(session_.status());
     // The host's pointer is free while the player steers.
-    inner_.setMouseCaptured(captureWanted_ && !player_);
+    below()->setMouseCaptured(captureWanted_ && !player_);
 }
 
 void HostBackend::setMouseCaptured(bool captured) {
     captureWanted_ = captured;
-    inner_.setMouseCaptured(captured && !player_);
+    below()->setMouseCaptured(captured && !player_);
 }
 
 }  // namespace korv

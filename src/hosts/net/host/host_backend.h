@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "hosts/net/host/session_host.h"
-#include "platform/backend.h"
+#include "platform/layered_backend.h"
 
 namespace korv {
 
@@ -11,23 +11,19 @@ namespace korv {
 // and while a player is joined their mouse is the game's, the host's own mouse then driving
 // nothing. Without a player the host's mouse works as in a game of its own. The recording
 // layer above it writes the journal the peers are sent.
-class HostBackend : public Backend {
+class HostBackend : public LayeredBackend {
   public:
     HostBackend(Backend& inner, SessionHost& session);
 
-    double secondsSinceMidnight() override { return inner_.secondsSinceMidnight(); }
     void turn(HostView& view, bool idle) override;
     void setMouseCaptured(bool captured) override;
-    DrawWatch* drawWatch() override { return inner_.drawWatch(); }
-    void showFatalError(HostView& view, std::string_view message) override {
-        inner_.showFatalError(view, message);
-    }
+    // Not passed on: the window's status is this session's, which turn() keeps up to date.
+    void showSessionStatus(std::string_view) override {}
 
   private:
     static constexpr std::chrono::milliseconds kStatusInterval{500};
     void seatChanged();
 
-    Backend& inner_;
     SessionHost& session_;
     Mouse ownMouse_;  // the host's own, while the player's is the game's
     bool captureWanted_ = false;

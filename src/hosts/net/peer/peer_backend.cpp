@@ -3,14 +3,14 @@
 namespace korv {
 
 PeerBackend::PeerBackend(Backend& display, SessionPeer& session)
-    : display_(display), session_(session) {}
+    : LayeredBackend(display), session_(session) {}
 
 void PeerBackend::turn(HostView& view, bool idle) {
     mouse_.reset();
     mouse_.setButtons(buttons_);
     const MouseState centre = mouse_.read();
     HostView shown{view.screen, view.text, view.keyboard, mouse_};
-    display_.turn(shown, idle);
+    below()->turn(shown, idle);
     const MouseState now = mouse_.read();
     if (now.x != centre.x || now.y != centre.y || now.buttons != buttons_) {
         session_.sendMouse(now.x - centre.x, now.y - centre.y, now.buttons);
@@ -19,7 +19,7 @@ void PeerBackend::turn(HostView& view, bool idle) {
     const auto clock = std::chrono::steady_clock::now();
     if (clock - statusShown_ >= kStatusInterval) {
         statusShown_ = clock;
-        display_.showSessionStatus(session_.status());
+        below()->showSessionStatus(session_.status());
     }
 }
 

@@ -3,32 +3,28 @@
 #include <chrono>
 
 #include "hosts/net/peer/session_peer.h"
-#include "platform/backend.h"
+#include "platform/layered_backend.h"
 
 namespace korv {
 
 // What a peer shows the session in: its window (or a headless run with a script) on the turns
 // the live replay gives it. The player's mouse motion there goes to the host; the keyboard
 // and a watcher's mouse drive nothing. The title tells the role, the round trip and who is in.
-class PeerBackend : public Backend {
+class PeerBackend : public LayeredBackend {
   public:
     PeerBackend(Backend& display, SessionPeer& session);
 
-    double secondsSinceMidnight() override { return display_.secondsSinceMidnight(); }
     void turn(HostView& view, bool idle) override;
     // Only the player's pointer is captured: the duel steers its ship.
     void setMouseCaptured(bool captured) override {
-        if (session_.role() == NetRole::Player) display_.setMouseCaptured(captured);
+        if (session_.role() == NetRole::Player) below()->setMouseCaptured(captured);
     }
-    DrawWatch* drawWatch() override { return display_.drawWatch(); }
-    void showFatalError(HostView& view, std::string_view message) override {
-        display_.showFatalError(view, message);
-    }
+    // Not passed on: the window's status is this session's, which turn() keeps up to date.
+    void showSessionStatus(std::string_view) override {}
 
   private:
     static constexpr std::chrono::milliseconds kStatusInterval{500};
 
-    Backend& display_;
     SessionPeer& session_;
     Mouse mouse_;  // set back to the centre before each turn: what moved it is the motion
     int buttons_ = 0;

@@ -1,0 +1,45 @@
+#include "platform/layered_backend.h"
+
+#include <cassert>
+
+namespace korv {
+
+double LayeredBackend::secondsSinceMidnight() {
+    // Over nothing there is no host clock to read: the layer has to tell the time itself.
+    assert(below_);
+    return below_ ? below_->secondsSinceMidnight() : 0.0;
+}
+
+void LayeredBackend::turn(HostView& view, bool idle) {
+    if (below_) below_->turn(view, idle);
+}
+
+void LayeredBackend::setMouseCaptured(bool captured) {
+    if (below_) below_->setMouseCaptured(captured);
+}
+
+DrawWatch* LayeredBackend::drawWatch() {
+    return below_ ? below_->drawWatch() : Backend::drawWatch();
+}
+
+void LayeredBackend::showSessionStatus(std::string_view status) {
+    if (below_) below_->showSessionStatus(status);
+}
+
+void LayeredBackend::showSessionNote(std::string_view note) {
+    if (below_) below_->showSessionNote(note);
+}
+
+void LayeredBackend::showFatalError(HostView& view, std::string_view message) {
+    if (below_) below_->showFatalError(view, message);
+}
+
+void LayeredBackend::sleepFor(std::chrono::nanoseconds duration) {
+    if (below_) {
+        below_->sleepFor(duration);
+    } else {
+        Backend::sleepFor(duration);
+    }
+}
+
+}  // namespace korv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace korv::test {
+
+// A backend that only writes down the calls that reach it, one word each ("clock", "turn",
+// "capture", "watch", "status", "note", "fatal", "sleep"), for the layers above it.
+class CallLogBackend : public Backend, private DrawWatch {
+  public:
+    std::vector<std::string> calls;
+    std::string said;  // what the last status, note or fatal error said
+
+    DrawWatch* watch() { return this; }
+
+    double secondsSinceMidnight() override {
+        calls.push_back("clock");
+        return 1234.5;
+    }
+    void turn(HostView&, bool) override { calls.push_back("turn"); }
+    void setMouseCaptured(bool) override { calls.push_back("capture"); }
+    DrawWatch* drawWatch() override {
+        calls.push_back("watch");
+        return this;
+    }
+    void showSessionStatus(std::string_view status) override {
+        calls.push_back("status");
+        said = status;
+    }
+    void showSessionNote(std::string_view note) override {
+        calls.push_back("note");
+        said = note;
+    }
+    void showFatalError(HostView&, std::string_view message) override {
+        calls.push_back("fatal");
+        said = message;
+    }
+    void sleepFor(std::chrono::nanoseconds) override { calls.push_back("sleep"); }
+
+  private:
+    void drawn(const Framebuffer&) override {}
+};
+
+// One of the calls a layer may pass on, made with a word the log can show.
+struct BackendCall {
+    const char* name;  // as CallLogBackend writes it
+    void (*make)(Backend& backend, HostView& view);
+};
+
+inline const BackendCall kBackendCalls[] = {
+    {"clock", [](Backend& b, HostView&) { b.secondsSinceMidnight(); }},
+    {"turn", [](Backend& b, HostView& v) { b.turn(v, true); }},
+    {"capture", [](Backend& b, HostView&) { b.setMouseCaptured(true); }},
+    {"watch", [](Backend& b, HostView&) { b.drawWatch(); }},
+    {"status", [](Backend& b, HostView&) { b.showSessionStatus("status from above"); }},
+    {"note", [](Backend& b, HostView&) { b.showSessionNote("note from above"); }},
+    {"fatal", [](Backend& b, HostView& v) { b.showFatalError(v, "fatal from above"); }},
+    {"sleep", [](Backend& b, HostView&) { b.sleepFor(std::chrono::nanoseconds(1)); }},
+};
+
+}  // namespace korv::test
