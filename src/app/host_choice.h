@@ -1,7 +1,7 @@
-// What a program's main chooses for its run: the host that shows the game, how a peer reaches
-// an online session's host, whether this build can host a session, and, in a page, the few
-// things a page does that a window does not. The run and its session stack know no host
-// beyond this.
+// What a program's main chooses for its run: the host that shows the game, where its content
+// and files are, how a peer reaches an online session's host, whether this build can host a
+// session, and, in a page, the few things a page does that a window does not. The run and its
+// session stack know no host beyond this.
 
 #pragma once
 
@@ -14,6 +14,7 @@
 
 #include "app/hosted_session.h"
 #include "app/options.h"
+#include "app/replay_directory.h"
 #include "hosts/net/protocol/link_to_host.h"
 #include "hosts/net/protocol/net_address.h"
 #include "platform/backend.h"
@@ -21,11 +22,9 @@
 
 namespace korv {
 
-// A page's own places and ways: its file system is the page's, and its script is told what
-// the game does.
+// What a page does that a window does not: it always records, and its script hears of the
+// game's files, journal and end.
 struct PageRun {
-    std::filesystem::path contentDirectory;  // preloaded, read-only
-    std::filesystem::path filesDirectory;    // the game's files, kept in the browser's storage
     // A page records every session it plays (unless it replays one), for the page to offer
     // as a download.
     std::filesystem::path journalFile;
@@ -43,6 +42,10 @@ struct HostChoice {
     // gets the run's working directory.
     std::function<std::unique_ptr<Backend>(const Options&, const std::filesystem::path& dir)>
         makeDisplay;
+    // Where the game's content is read (run_directories.h has a native program's choice).
+    std::function<std::filesystem::path(const Options&)> contentDirectory;
+    // Where the game's files are; a replay or a peer makes its temporary one in `replay`.
+    std::function<std::filesystem::path(const Options&, ReplayDirectory& replay)> workingDirectory;
     // A peer's link to the session's host; `option` (--join, --watch) names it in messages.
     std::function<std::unique_ptr<LinkToHost>(const NetAddress&, const char* option)> linkToHost;
     // The host's side of a session (--host) over `below`: it listens at once and says each

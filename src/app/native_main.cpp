@@ -60,18 +60,19 @@ int main(int argc, char** argv) {
     // instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
     const char* argv0 = argv[0];
-    return runProgram(
-        argc, argv,
-        HostChoice{
-            .makeDisplay = [argv0](const Options& o,
-                                   const fs::path& dir) { return makeWindow(o, dir, argv0); },
-            .linkToHost = connectEnet,
-            .hostSession =
-                [](const Options& o, const SessionIdentity& self,
-                   std::function<void(const std::string&)> say, Backend& below) {
-                    return std::unique_ptr<HostedSession>(
-                        std::make_unique<ListeningSession>(o, self, std::move(say), below));
-                },
-            .page = std::nullopt,
-        });
+    const HostChoice window{
+        .makeDisplay = [argv0](const Options& o,
+                               const fs::path& dir) { return makeWindow(o, dir, argv0); },
+        .contentDirectory = [argv0](const Options& o) { return contentDirectory(o, argv0); },
+        .workingDirectory = workingDirectory,
+        .linkToHost = connectEnet,
+        .hostSession =
+            [](const Options& o, const SessionIdentity& self,
+               std::function<void(const std::string&)> say, Backend& below) {
+                return std::unique_ptr<HostedSession>(
+                    std::make_unique<ListeningSession>(o, self, std::move(say), below));
+            },
+        .page = std::nullopt,
+    };
+    return runProgram(argc, argv, window);
 }

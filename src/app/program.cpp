@@ -24,7 +24,7 @@ int runProgram(int argc, char** argv, const HostChoice& choice) {
         return kExitBadOptions;
     }
     try {
-        return run(options, choice, argv[0]);
+        return run(options, choice);
     } catch (const FatalError& e) {  // the window could not be opened
         printError(e.what());
         reportEnd(choice, kExitFatal, e.what());

@@ -12,7 +12,6 @@
 #include "app/exit_status.h"
 #include "app/last_dumps.h"
 #include "app/replay_directory.h"
-#include "app/run_directories.h"
 #include "app/session_stack.h"
 #include "hosts/headless/headless_backend.h"
 #include "hosts/headless/script.h"
@@ -105,11 +104,11 @@ Played play(const Options& o, const fs::path& dir, HeadlessBackend* headless,
 
 }  // namespace
 
-int run(const Options& o, const HostChoice& choice, const char* argv0) {
-    const fs::path content = contentDirectory(o, choice.page, argv0);
+int run(const Options& o, const HostChoice& choice) {
+    const fs::path content = choice.contentDirectory(o);
     ReplayDirectory replayDirectory;  // outlives everything that works in it
     SessionStack stack(o, content, choice);
-    const fs::path dir = workingDirectory(o, choice.page, replayDirectory);
+    const fs::path dir = choice.workingDirectory(o, replayDirectory);
     HeadlessBackend* headless = nullptr;
     Backend& backend = stack.build(bottomBackend(o, choice, dir, headless), dir);
 

@@ -11,6 +11,6 @@ namespace korv {
 // Runs the game once as the options say and returns the exit status, the end said on stderr
 // and reported to a page. A FatalError or another exception only when the run could not start
 // (the window could not be opened, the host not reached).
-int run(const Options& o, const HostChoice& choice, const char* argv0);
+int run(const Options& o, const HostChoice& choice);
 
 }  // namespace korv

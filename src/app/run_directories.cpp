@@ -17,8 +17,7 @@ fs::path installedContentDirectory(const fs::path& program) {
     return findContentDirectory(program, KORVALIDY_CONTENT_FROM_BINARY);
 }
 
-fs::path contentDirectory(const Options& o, const std::optional<PageRun>& page, const char* argv0) {
-    if (page) return page->contentDirectory;
+fs::path contentDirectory(const Options& o, const char* argv0) {
     // A replay in a directory of its own reads the content where the game would find it
     // otherwise: a build tree or a copied game in the current directory.
     if ((o.replay || isPeer(o)) && !o.dir && fs::is_regular_file(fs::current_path() / "td.dat"))
@@ -26,10 +25,7 @@ fs::path contentDirectory(const Options& o, const std::optional<PageRun>& page, 
     return installedContentDirectory(programPath(argv0));
 }
 
-fs::path workingDirectory(const Options& o, const std::optional<PageRun>& page,
-                          ReplayDirectory& replay) {
-    // A replay in the page keeps out of the files the browser stores for the player.
-    if (page) return o.replay ? replay.make(false) : page->filesDirectory;
+fs::path workingDirectory(const Options& o, ReplayDirectory& replay) {
     if (o.dir) return *o.dir;
     if (o.replay || isPeer(o)) return replay.make(o.keepDir);
     const fs::path dir = chooseWorkingDirectory(fs::current_path(), currentDataEnvironment());

@@ -1,12 +1,11 @@
-// The two directories of a run: the content it reads (td.dat and the pictures) and the working
-// directory that holds the game's own files (settings, saved games, records).
+// The two directories of a native program's run: the content it reads (td.dat and the
+// pictures) and the working directory that holds the game's own files (settings, saved games,
+// records). A page has its own, fixed.
 
 #pragma once
 
 #include <filesystem>
-#include <optional>
 
-#include "app/host_choice.h"
 #include "app/options.h"
 #include "app/replay_directory.h"
 
@@ -19,14 +18,12 @@ std::filesystem::path programPath(const char* argv0);
 // as for the program of a build tree.
 std::filesystem::path installedContentDirectory(const std::filesystem::path& program);
 
-// Where the game's content is read: a page's own; the current directory for a replay or a
-// peer in a temporary directory, when it holds the content; else the installed content.
-std::filesystem::path contentDirectory(const Options& o, const std::optional<PageRun>& page,
-                                       const char* argv0);
+// Where the game's content is read: the current directory for a replay or a peer in a
+// temporary directory, when it holds the content; else the installed content.
+std::filesystem::path contentDirectory(const Options& o, const char* argv0);
 
 // Where the game's files are: --dir, a temporary directory of `replay`'s for a replay or a
-// peer, the page's storage, or the player's data directory (made on first start).
-std::filesystem::path workingDirectory(const Options& o, const std::optional<PageRun>& page,
-                                       ReplayDirectory& replay);
+// peer, or the player's data directory (made on first start).
+std::filesystem::path workingDirectory(const Options& o, ReplayDirectory& replay);
 
 }  // namespace korv
