@@ -29,16 +29,15 @@ set(may_include_hosts/net/transports platform hosts/net/protocol hosts/net/trans
 set(may_include_hosts/net/peer platform hosts/journal hosts/net/protocol hosts/net/peer)
 set(may_include_hosts/net/host platform hosts/journal hosts/net/protocol hosts/net/transports
     hosts/net/host)
-# main.cpp joins a host to the game: with its option table (options.*), the one place that
-# sees both.
-set(may_include_main platform state assets common battle campaign duel shell screens
+# The program's entry (app/) joins a host to the game: with its option table, directories and
+# session stack, the one room that sees both.
+set(may_include_app platform state assets common battle campaign duel shell screens
     hosts/shared hosts/journal hosts/headless hosts/sdl hosts/web hosts/net/protocol
-    hosts/net/transports hosts/net/peer hosts/net/host main)
+    hosts/net/transports hosts/net/peer hosts/net/host app)
 
 # The room of a path below src/: hosts/<name> for the hosts (hosts/net/<room> for the
-# network's), the first folder for the game,
-# and main (main.cpp and its option table) or the screen loop (screens.cpp, screens.h) for the
-# files at the top.
+# network's), the first folder for the game and the program's entry (app/), and the screen
+# loop (screens.cpp, screens.h) for the files at the top.
 function(room_of path out)
     if(path MATCHES "^hosts/net/protocol/transports/")
         set(${out} "hosts/net/transports" PARENT_SCOPE)
@@ -48,8 +47,6 @@ function(room_of path out)
         set(${out} "hosts/${CMAKE_MATCH_1}" PARENT_SCOPE)
     elseif(path MATCHES "^([^/]+)/")
         set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-    elseif(path MATCHES "^(main\\.cpp|options\\.(cpp|h))$")
-        set(${out} main PARENT_SCOPE)
     else()
         set(${out} screens PARENT_SCOPE)
     endif()

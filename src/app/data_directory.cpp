@@ -1,4 +1,4 @@
-#include "hosts/shared/data_directory.h"
+#include "app/data_directory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

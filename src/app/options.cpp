@@ -1,12 +1,12 @@
-#include "options.h"
+#include "app/options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <vector>
 
+#include "app/data_directory.h"
 #include "hosts/headless/headless_backend.h"
-#include "hosts/shared/data_directory.h"
 #include "hosts/shared/png_writer.h"
 #include "platform/number_text.h"
 
@@ -218,7 +218,7 @@ void checkCombinations(const Options& o) {
         throw BadOptions{
             "--replay takes its input, clock and start from the journal; it does not go with "
             "--record, --script, --battle or --clock"};
-    const bool peer = o.join || o.watch;
+    const bool peer = isPeer(o);
     if ((o.host ? 1 : 0) + (o.join ? 1 : 0) + (o.watch ? 1 : 0) + (o.replay ? 1 : 0) > 1)
         throw BadOptions{"--host, --join, --watch and --replay go one at a time"};
     if ((o.webPort || !o.webOrigins.empty()) && !o.host)

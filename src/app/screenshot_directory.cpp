@@ -1,4 +1,4 @@
-#include "hosts/shared/screenshot_directory.h"
+#include "app/screenshot_directory.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,7 +2,7 @@
 // a copy, with the player's pictures for an installed one, the pictures directory found as
 // the desktop's own tools find it.
 
-#include "hosts/shared/screenshot_directory.h"
+#include "app/screenshot_directory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Which directory a run started without --dir keeps its files in, and where an installed
 // program finds its content.
 
-#include "hosts/shared/data_directory.h"
+#include "app/data_directory.h"
 
 #include <gtest/gtest.h>
 

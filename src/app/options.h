@@ -39,6 +39,11 @@ struct Options {
     std::optional<NetAddress> watch;       // --watch: the session to watch
 };
 
+// A peer of an online session plays the host's journal as it comes.
+inline bool isPeer(const Options& o) {
+    return o.join || o.watch;
+}
+
 struct BadOptions {
     std::string message;
 };

@@ -1,0 +1,39 @@
+#include "app/program.h"
+
+#include <exception>
+#include <string>
+
+#include "app/error_print.h"
+#include "app/exit_status.h"
+#include "app/options.h"
+#include "app/run.h"
+#include "platform/fatal_error.h"
+
+namespace korv {
+
+int runProgram(int argc, char** argv, const HostChoice& choice) {
+    Options options;
+    try {
+        options = parseOptions(argc, argv, choice.page.has_value());
+    } catch (const EarlyExit& e) {
+        reportEnd(choice, e.status, "");
+        return e.status;
+    } catch (const BadOptions& e) {
+        printError(e.message + " (see --help)");
+        reportEnd(choice, kExitBadOptions, e.message + " (see --help)");
+        return kExitBadOptions;
+    }
+    try {
+        return run(options, choice);
+    } catch (const FatalError& e) {  // the window could not be opened
+        printError(e.what());
+        reportEnd(choice, kExitFatal, e.what());
+        return kExitFatal;
+    } catch (const std::exception& e) {
+        printError(std::string("internal error: ") + e.what());
+        reportEnd(choice, kExitFatal, std::string("internal error: ") + e.what());
+        return kExitFatal;
+    }
+}
+
+}  // namespace korv

@@ -1,0 +1,145 @@
+#include "app/run.h"
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/error_print.h"
+#include "app/exit_status.h"
+#include "app/last_dumps.h"
+#include "app/replay_directory.h"
+#include "app/session_stack.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/script.h"
+#include "hosts/journal/journal.h"
+#include "hosts/journal/recording_backend.h"
+#include "platform/fatal_error.h"
+#include "platform/screen_services.h"
+#include "screens.h"
+#include "state/game.h"
+
+namespace korv {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kHostEnded = "the host ended the session";
+
+// The backend at the bottom of the stack: the host's display, or a headless run's virtual
+// clock. A headless replay has none: it shows nothing and keeps no pace.
+std::unique_ptr<Backend> bottomBackend(const Options& o, const HostChoice& choice,
+                                       const fs::path& dir, HeadlessBackend*& headless) {
+    if (!o.headless) return choice.makeDisplay(o, dir);
+    if (o.replay) return nullptr;
+    auto h = std::make_unique<HeadlessBackend>(o.clock.value_or(HeadlessBackend::kDefaultStart));
+    // The other side of a session plays in real time.
+    if (o.host || isPeer(o)) h->keepRealTime();
+    headless = h.get();
+    return h;
+}
+
+// A page may take the journal before the session ends; the recorder marks how far it came.
+void offerJournalMark(const HostChoice& choice, RecordingBackend* recorder) {
+    if (!choice.page || !choice.page->offerJournalMark) return;
+    choice.page->offerJournalMark(recorder
+                                      ? std::function<void()>([recorder] { recorder->markNow(); })
+                                      : std::function<void()>());
+}
+
+// A headless run without a script has no input to wait for: it is an empty script, which
+// ends the run at the game's first poll instead of spinning for ever. A peer's run ends with
+// the session instead.
+void giveScript(const Options& o, const fs::path& dir, HeadlessBackend* headless,
+                std::unique_ptr<ScriptInput>& script) {
+    if (!headless || (!o.script && isPeer(o))) return;
+    // A peer's game files are in a temporary directory that goes when it ends: its script's
+    // shots and dumps go where the player started it.
+    const fs::path scriptDir = isPeer(o) ? fs::current_path() : dir;
+    script =
+        o.script
+            ? std::make_unique<ScriptInput>(loadScript(*o.script), scriptDir, o.script->string())
+            : std::make_unique<ScriptInput>(std::vector<ScriptCommand>{}, scriptDir, "(no script)");
+    headless->setInput(script.get());
+}
+
+struct Played {
+    int status = 0;
+    std::optional<std::string> fatal;  // the error that ended the game (UTF-8)
+};
+
+// The game's screens until they end, or until an error ends them; the error is said on
+// stderr.
+Played play(const Options& o, const fs::path& dir, HeadlessBackend* headless,
+            std::unique_ptr<ScriptInput>& script, SessionStack& stack, Game& game,
+            ScreenServices& services) {
+    Played played;
+    try {
+        giveScript(o, dir, headless, script);
+        runGame(game);
+        stack.finishReplay(services.framebuffer());
+    } catch (const QuitRequest&) {
+        played.status = 0;
+    } catch (const FatalError& e) {
+        printError(e.what());
+        played.status = kExitFatal;
+        played.fatal = utf8Message(e.what());
+        // A game that stops where the recorded one went on has departed, whatever stopped it.
+        // A peer's journal goes on past the error only while the host plays on: its error (a
+        // lost link, a refusal) says all there is.
+        try {
+            if (!stack.joined()) stack.finishReplay(services.framebuffer());
+        } catch (const FatalError& departed) {
+            printError(departed.what());
+        }
+    } catch (const std::exception& e) {
+        printError(std::string("internal error: ") + e.what());
+        played.status = kExitFatal;
+        played.fatal = utf8Message(std::string("internal error: ") + e.what());
+    }
+    return played;
+}
+
+}  // namespace
+
+int run(const Options& o, const HostChoice& choice) {
+    const fs::path content = choice.contentDirectory(o);
+    ReplayDirectory replayDirectory;  // outlives everything that works in it
+    SessionStack stack(o, content, choice);
+    const fs::path dir = choice.workingDirectory(o, replayDirectory);
+    HeadlessBackend* headless = nullptr;
+    Backend& backend = stack.build(bottomBackend(o, choice, dir, headless), dir);
+
+    auto services = std::make_unique<ScreenServices>(backend, dir);
+    services->files().setContentDirectory(content);
+    if (!stack.played() && choice.page && choice.page->filesChanged)
+        services->files().setChangeListener(choice.page->filesChanged);
+    offerJournalMark(choice, stack.recorder());
+    if (const Journal* played = stack.played())
+        restoreChangeableFiles(services->files(), played->files);
+    auto game = std::make_unique<Game>(*services, StartOptions{stack.battle()});
+    std::unique_ptr<ScriptInput> script;
+
+    const Played played = play(o, dir, headless, script, stack, *game, *services);
+    offerJournalMark(choice, nullptr);
+    stack.finishRecording(services->framebuffer());
+    const bool hostEnded = stack.leaveSession();
+    const bool over = !played.fatal && hostEnded;
+    const int dumpStatus = writeLastDumps(o, *services);
+    HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),
+                  services->mouse()};
+    if (played.fatal) backend.showFatalError(view, *played.fatal);
+    if (over) {
+        printError(kHostEnded);
+        backend.showFatalError(view, kHostEnded);
+    }
+    int status = played.status != 0 ? played.status : dumpStatus;
+    if (status == 0 && !stack.journalWhole()) status = kExitJournalIncomplete;
+    // A peer's page says how the session ended: the host ended it, or the error.
+    reportEnd(choice, status, over ? std::string(kHostEnded) : played.fatal.value_or(""));
+    return status;
+}
+
+}  // namespace korv

@@ -1,0 +1,138 @@
+#include "app/session_stack.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/error_print.h"
+#include "hosts/journal/recording_backend.h"
+#include "hosts/journal/replay_backend.h"
+#include "hosts/net/peer/peer_backend.h"
+#include "hosts/net/peer/session_peer.h"
+#include "hosts/net/protocol/content_hash.h"
+#include "platform/fatal_error.h"
+#include "platform/files.h"
+
+namespace korv {
+namespace fs = std::filesystem;
+namespace {
+
+void sayOnline(const std::string& line) {
+    printError(line);
+}
+
+}  // namespace
+
+SessionStack::SessionStack(const Options& o, const fs::path& content, const HostChoice& choice)
+    : o_(o), choice_(choice), content_(content) {
+    join();
+    if (o.replay) replay_ = loadJournal(*o.replay);
+    if (replay_ && replay_->cut) printError("replay: " + *replay_->cut + "; replaying up to there");
+}
+
+SessionStack::~SessionStack() = default;
+
+SessionIdentity SessionStack::identity() const {
+    return SessionIdentity{KORVALIDY_VERSION, contentHash(content_)};
+}
+
+void SessionStack::join() {
+    if (!isPeer(o_)) return;
+    const NetRole role = o_.join ? NetRole::Player : NetRole::Watcher;
+    const NetAddress& address = o_.join ? *o_.join : *o_.watch;
+    auto link = choice_.linkToHost(address, o_.join ? "--join" : "--watch");
+    const SessionIdentity self = identity();
+    peer_ = std::make_unique<SessionPeer>(address, role,
+                                          SessionPeer::Identity{self.gameVersion, self.content},
+                                          sayOnline, std::move(link));
+}
+
+const Journal* SessionStack::played() const {
+    return peer_ ? &peer_->journal() : replay_ ? &*replay_ : nullptr;
+}
+
+int SessionStack::battle() const {
+    const Journal* journal = played();
+    return journal ? journal->battle : o_.battle;
+}
+
+Backend& SessionStack::build(std::unique_ptr<Backend> display, const fs::path& dir) {
+    display_ = std::move(display);
+    if (const Journal* journal = played()) {
+        auto r = std::make_unique<ReplayBackend>(*journal, peerDisplay(), dir, peer_.get());
+        replayer_ = r.get();
+        journalLayer_ = std::move(r);
+    } else if (const auto file = journalFile(); file || o_.host) {
+        record(file, dir);
+    }
+    return journalLayer_ ? *journalLayer_ : *display_;
+}
+
+// Where the session's journal goes: --record's file; in a page, unless it replays, always
+// the page's own.
+std::optional<fs::path> SessionStack::journalFile() const {
+    if (choice_.page && !o_.replay) {
+        fs::create_directories(choice_.page->journalFile.parent_path());
+        return choice_.page->journalFile;
+    }
+    return o_.record;
+}
+
+void SessionStack::record(const std::optional<fs::path>& file, const fs::path& dir) {
+    if (file) {
+        journalFile_.reset(std::fopen(file->c_str(), "wb"));
+        if (!journalFile_)
+            throw FatalError("--record: cannot write " + file->string() + ": " +
+                             std::strerror(errno));
+    }
+    Journal head;
+    head.gameVersion = KORVALIDY_VERSION;
+    head.battle = o_.battle;
+    head.files = readChangeableFiles(FileChannels(dir));
+    Backend& below = hostSession();
+    RecordingBackend::Output out{journalFile_.get(), file ? file->string() : "", dir,
+                                 [](const std::string& m) { printError(m); }};
+    if (host_) out.stream = [this](std::string_view t) { host_->append(t); };
+    auto r = std::make_unique<RecordingBackend>(below, std::move(out), head);
+    recorder_ = r.get();
+    journalLayer_ = std::move(r);
+}
+
+// The host's session sits between the recorder (which streams the journal to it) and the
+// display.
+Backend& SessionStack::hostSession() {
+    if (!o_.host) return *display_;
+    if (!choice_.hostSession) throw FatalError("--host: this program cannot host a session");
+    host_ = choice_.hostSession(o_, identity(), sayOnline, *display_);
+    return host_->layer();
+}
+
+// A peer's display sends the player's mouse to the host.
+Backend* SessionStack::peerDisplay() {
+    if (!peer_ || !display_) return display_.get();
+    peerLayer_ = std::make_unique<PeerBackend>(*display_, *peer_);
+    return peerLayer_.get();
+}
+
+void SessionStack::finishReplay(const Framebuffer& screen) {
+    if (replayer_) replayer_->finish(screen);
+}
+
+void SessionStack::finishRecording(const Framebuffer& screen) {
+    if (recorder_) recorder_->finish(screen);
+    if (host_) host_->end();
+}
+
+bool SessionStack::leaveSession() {
+    if (!peer_) return false;
+    const bool over = peer_->hostEnded() || (replayer_ && replayer_->reachedTheEnd());
+    peer_->leave();
+    return over;
+}
+
+bool SessionStack::journalWhole() const {
+    return !(recorder_ && !recorder_->complete()) && !(replay_ && replay_->cut);
+}
+
+}  // namespace korv
