@@ -64,6 +64,9 @@ class ProgramProcess {
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
+    // Its process id, for what /proc says of it.
+    pid_t pid() const { return pid_; }
+
     // What it has printed on stderr so far (UTF-8).
     std::string err() const { return readFile(errFile_); }
 

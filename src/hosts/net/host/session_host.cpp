@@ -24,8 +24,7 @@ struct SessionHost::Peer {
 SessionHost::SessionHost(const NetAddress& address, Identity identity,
                          std::function<void(const std::string&)> say, const WebListen& web)
     : address_(address), identity_(std::move(identity)), say_(std::move(say)), refusals_(say_) {
-    // One slot more than the session takes, so that one peer too many hears why.
-    transports_.push_back(listenEnet(address, kMostPeers + 1));
+    transports_.push_back(listenEnet(address, kMostPeers, kLongestPeerMessage));
     address_.port = transports_.back()->port();
     say_("hosting a session on " + describe(address_));
     if (web.port) {
