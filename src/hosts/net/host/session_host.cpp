@@ -29,8 +29,8 @@ SessionHost::SessionHost(const NetAddress& address, Identity identity,
     say_("hosting a session on " + describe(address_));
     if (web.port) {
         NetAddress webAddress{address.host, *web.port};
-        transports_.push_back(
-            listenWebSocket(webAddress, web.origins, kLongestPeerMessage, kMostPeers + 1, say_));
+        transports_.push_back(listenWebSocket(webAddress, web.origins, kLongestPeerMessage,
+                                              kMostPeers + 1, refusals_));
         webAddress.port = transports_.back()->port();
         say_("page peers join over WebSocket at " + describe(webAddress));
     }
