@@ -36,7 +36,10 @@ std::string shownOutsideText(std::string_view bytes, std::size_t maxBytes) {
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t length = utf8SequenceLength(bytes.substr(at));
         const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+        // U+0080 to U+009F are controls too, which some terminals obey as ESC sequences.
+        const bool c1 =
+            length == 2 && byte == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) < 0xA0;
+        if (length == 0 || byte < 0x20 || byte == 0x7F || c1) {
             shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
             ++at;
         } else {

@@ -310,15 +310,16 @@ class WebSocketPeerTransport final : public PeerTransport {
     }
 
     void takeHead(Connection& c, std::string_view bytes) {
-        c.head.append(bytes.substr(0, kLongestHead + 1 - std::min(c.head.size(), kLongestHead)));
+        // One read adds what libwebsockets reads at once: the head never grows far past its
+        // bound before it is refused.
+        c.head.append(bytes);
         const auto end = c.head.find("\r\n\r\n");
-        if (end == std::string::npos) {
-            if (c.head.size() > kLongestHead)
-                refuseHandshake(c, HandshakeRefusal{431, "head",
-                                                    "a request head beyond " +
-                                                        std::to_string(kLongestHead) + " bytes"});
-            return;
-        }
+        if (end == std::string::npos ? c.head.size() > kLongestHead : end + 4 > kLongestHead)
+            return refuseHandshake(
+                c, HandshakeRefusal{
+                       431, "head",
+                       "a request head beyond " + std::to_string(kLongestHead) + " bytes"});
+        if (end == std::string::npos) return;
         // A client sends nothing more before the answer; what it did send is its first frames.
         const std::string rest = c.head.substr(end + 4);
         const ReadRequest read = readUpgradeRequest(std::string_view(c.head).substr(0, end + 4));
