@@ -7,13 +7,13 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <deque>
 #include <limits>
 #include <map>
 #include <optional>
 #include <thread>
 
 #include "hosts/net/protocol/outside_text.h"
+#include "hosts/net/protocol/transports/websocket_connection.h"
 #include "hosts/net/protocol/transports/websocket_frames.h"
 #include "hosts/net/protocol/transports/websocket_handshake.h"
 #include "platform/fatal_error.h"
@@ -21,7 +21,8 @@
 namespace korv {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = WebSocketConnection::Clock;
+using Connection = WebSocketConnection;
 
 // A browser sends its upgrade request as soon as it has connected: a connection that has not
 // by then holds a descriptor for nothing.
@@ -30,98 +31,11 @@ constexpr auto kHandshakeTime = std::chrono::seconds(3);
 // page that answers nothing is gone after the time-out a native peer has too.
 constexpr auto kPingAfter = std::chrono::seconds(3);
 constexpr auto kHangUpAfter = std::chrono::seconds(10);
-// Once the host has sent its last bytes to a connection it lets go, it reads and drops what
-// still comes for this long, so that closing does not reset what the page has yet to read.
-constexpr auto kLingerTime = std::chrono::seconds(2);
 // What a page's handshake may carry: a browser's headers fit well within it.
 constexpr std::size_t kLongestHead = 4096;
 // The descriptors the web port leaves to the game at the least: the files it reads one at a
 // time, its journal, ENet's socket, stdio and libwebsockets' own.
 constexpr std::size_t kLeastReserve = 64;
-
-class Connection;
-
-class WebSocketLink final : public LinkToPeer {
-  public:
-    WebSocketLink(Connection& connection, std::string name)
-        : connection_(connection), name_(std::move(name)) {}
-    const std::string& name() const override { return name_; }
-    void send(std::string_view message) override;
-    void closeLater() override;
-    // The page asks for its own (a Ping message).
-    std::uint32_t roundTripMs() const override { return 0; }
-
-  private:
-    Connection& connection_;
-    std::string name_;
-};
-
-// One accepted connection, from its accept to its close.
-class Connection {
-  public:
-    enum class State { Handshake, Open, Closing, Lingering };
-
-    Connection(lws* wsi, std::string name, std::size_t longestMessage)
-        : wsi(wsi), name(std::move(name)), reader(longestMessage) {}
-
-    void queue(std::string_view bytes) {
-        if (state == State::Closing || state == State::Lingering) return;
-        // libwebsockets may write its own header before the bytes.
-        std::string out(LWS_PRE, '\0');
-        out += bytes;
-        out_.push_back(std::move(out));
-        lws_callback_on_writable(wsi);
-    }
-    // Sends what is queued and `last`, then closes.
-    void closeAfter(std::string_view last, Clock::time_point now) {
-        if (state == State::Closing || state == State::Lingering) return;
-        queue(last);
-        state = State::Closing;
-        closingSince = now;
-    }
-    void killNow() { lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC); }
-
-    // Writes the next bytes; false when the connection is to close now.
-    bool writeNext(Clock::time_point now) {
-        if (out_.empty()) {
-            if (state != State::Closing) return true;
-            // All is sent: the end of this side, then what the page still sends is dropped.
-            ::shutdown(lws_get_socket_fd(wsi), SHUT_WR);
-            state = State::Lingering;
-            closingSince = now;
-            return true;
-        }
-        std::string& bytes = out_.front();
-        const std::size_t size = bytes.size() - LWS_PRE;
-        const int written = lws_write(wsi, reinterpret_cast<unsigned char*>(bytes.data()) + LWS_PRE,
-                                      size, LWS_WRITE_RAW);
-        out_.pop_front();
-        if (written < static_cast<int>(size)) return false;
-        if (!out_.empty() || state == State::Closing) lws_callback_on_writable(wsi);
-        return true;
-    }
-
-    lws* wsi;
-    std::string name;  // "a.b.c.d:port"
-    State state = State::Handshake;
-    Clock::time_point accepted = Clock::now();
-    Clock::time_point heard = accepted;
-    Clock::time_point closingSince;
-    bool pinged = false;
-    std::string head;  // the request so far
-    WebSocketReader reader;
-    std::unique_ptr<WebSocketLink> link;  // once open
-
-  private:
-    std::deque<std::string> out_;
-};
-
-void WebSocketLink::send(std::string_view message) {
-    connection_.queue(webSocketFrame(WebSocketOpcode::Binary, message));
-}
-void WebSocketLink::closeLater() {
-    connection_.closeAfter(webSocketClose(kCloseNormal), Clock::now());
-}
 
 // "a.b.c.d:port" of a socket address; nothing when it cannot be read.
 std::optional<std::string> nameOf(const sockaddr* sa, socklen_t length) {
@@ -408,7 +322,7 @@ class WebSocketPeerTransport final : public PeerTransport {
                     if (now - c.closingSince > kHangUpAfter) c.killNow();
                     break;
                 case Connection::State::Lingering:
-                    if (now - c.closingSince > kLingerTime) c.killNow();
+                    if (now - c.closingSince > Connection::kLingerTime) c.killNow();
                     break;
             }
         }
