@@ -59,7 +59,7 @@ for seeds in "$root"/fuzz/corpus/*/; do
         artifact="$(find "$build/fuzz-work" -maxdepth 1 -type f -name "$target-*" | head -n 1)"
         status="$status: see $log${artifact:+, input $artifact}"
     fi
-    printf '%-17s %12s inputs %6d s  edges %5s  corpus %5s  %s\n' "$target" "${runs:-?}" \
+    printf '%-25s %12s inputs %6d s  edges %5s  corpus %5s  %s\n' "$target" "${runs:-?}" \
         $((SECONDS - start)) "${cov:-?}" "${corp:-?}" "$status"
 done
 [ "$faults" -eq 0 ]
