@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +32,10 @@ class ProgramProcess {
     using Clock = std::chrono::steady_clock;
 
     // Starts KORVALIDY_BINARY with `args` in `dir`; stdout and stderr go to NAME.out and
-    // NAME.err there, stdin is /dev/null.
-    ProgramProcess(const GameDir& dir, std::vector<std::string> args, std::string name = "program")
+    // NAME.err there, stdin is /dev/null. A `descriptorLimit` other than 0 is its
+    // RLIMIT_NOFILE.
+    ProgramProcess(const GameDir& dir, std::vector<std::string> args, std::string name = "program",
+                   rlim_t descriptorLimit = 0)
         : errFile_(dir.path() / (name + ".err")), name_(std::move(name)) {
         const std::string outFile = (dir.path() / (name_ + ".out")).string();
         args.insert(args.begin(), KORVALIDY_BINARY);
@@ -47,6 +50,8 @@ class ProgramProcess {
             const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (in < 0 || out < 0 || err < 0) ::_exit(127);
+            const rlimit limit{descriptorLimit, descriptorLimit};
+            if (descriptorLimit && ::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
@@ -63,6 +68,9 @@ class ProgramProcess {
     }
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    // Its process id, for what /proc says of it.
+    pid_t pid() const { return pid_; }
 
     // What it has printed on stderr so far (UTF-8).
     std::string err() const { return readFile(errFile_); }

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -97,6 +98,25 @@ class RawWebSocket {
         auto payload = readBytes(static_cast<std::size_t>(length));
         if (!payload || opcode == 0x8) return std::nullopt;
         return payload;
+    }
+
+    // Sends `raw` as it is and returns all the host answers until it closes (5 s at most).
+    std::string exchange(std::string_view raw) {
+        sendRaw(raw);
+        std::string answer;
+        while (const auto byte = readBytes(1)) answer += *byte;
+        return answer;
+    }
+
+    // Whether the host has closed the connection by now, without waiting (what it sent before
+    // is read and dropped).
+    bool closedNow() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0) return true;
+            if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+        }
     }
 
     // Whether the host closed the connection within `wait` (what it sent before is read and

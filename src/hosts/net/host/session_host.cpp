@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "hosts/net/protocol/outside_text.h"
 #include "hosts/net/protocol/transports/enet_peer_transport.h"
 #include "hosts/net/protocol/transports/websocket_peer_transport.h"
 #include "platform/fatal_error.h"
@@ -22,15 +23,14 @@ struct SessionHost::Peer {
 
 SessionHost::SessionHost(const NetAddress& address, Identity identity,
                          std::function<void(const std::string&)> say, const WebListen& web)
-    : address_(address), identity_(std::move(identity)), say_(std::move(say)) {
-    // One slot more than the session takes, so that one peer too many hears why.
-    transports_.push_back(listenEnet(address, kMostPeers + 1));
+    : address_(address), identity_(std::move(identity)), say_(std::move(say)), refusals_(say_) {
+    transports_.push_back(listenEnet(address, kMostPeers, kLongestPeerMessage));
     address_.port = transports_.back()->port();
     say_("hosting a session on " + describe(address_));
     if (web.port) {
         NetAddress webAddress{address.host, *web.port};
-        transports_.push_back(
-            listenWebSocket(webAddress, web.origins, kLongestPeerMessage, kMostPeers + 1, say_));
+        transports_.push_back(listenWebSocket(webAddress, web.origins, kLongestPeerMessage,
+                                              kMostPeers + 1, refusals_));
         webAddress.port = transports_.back()->port();
         say_("page peers join over WebSocket at " + describe(webAddress));
     }
@@ -60,6 +60,7 @@ void SessionHost::service() {
     flushJournal();
     for (const auto& t : transports_) t->service(*this);
     dropSilent(Clock::now());
+    refusals_.flush();
 }
 
 SessionHost::Peer* SessionHost::find(const LinkToPeer& link) {
@@ -161,7 +162,10 @@ void SessionHost::welcome(Peer& peer, NetRole role) {
 void SessionHost::refuse(Peer& peer, const std::string& reason, const char* verb) {
     const bool wasPlayer = peer.state == Peer::State::Playing;
     const bool wasLive = peer.live();
-    say_(std::string(verb) + " " + peer.name() + ": " + reason);
+    // A reason may quote what the peer sent (its version string): shown escaped in the log.
+    refusals_.refuse(
+        addressOfName(peer.name()), std::string(verb) + " " + std::string(refusalKind(reason)),
+        std::string(verb) + " " + peer.name() + ": " + shownOutsideText(reason, kLongestReason));
     peer.link->send(encodeMessage(Refusal{reason}));
     peer.state = Peer::State::Leaving;
     peer.link->closeLater();
@@ -210,6 +214,7 @@ void SessionHost::end() {
     const auto until = Clock::now() + std::chrono::seconds(15);
     while (!peers_.empty() && Clock::now() < until)
         for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
+    refusals_.flushAll();
 }
 
 bool SessionHost::playerJoined() const {

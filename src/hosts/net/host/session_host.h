@@ -12,6 +12,7 @@
 #include "hosts/net/protocol/link_to_peer.h"
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
+#include "hosts/net/protocol/refusal_log.h"
 
 namespace korv {
 
@@ -84,6 +85,7 @@ class SessionHost : private LinkToPeerEvents {
     NetAddress address_;
     Identity identity_;
     std::function<void(const std::string&)> say_;
+    RefusalLog refusals_;  // the lines for peers turned away, a few a second at most
     std::vector<std::unique_ptr<Peer>> peers_;
     std::string journal_;  // the whole session so far, for peers that join late
     std::string unsent_;   // what the peers have not been sent yet
