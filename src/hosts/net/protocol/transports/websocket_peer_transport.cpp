@@ -16,6 +16,7 @@
 #include "hosts/net/protocol/transports/websocket_connection.h"
 #include "hosts/net/protocol/transports/websocket_frames.h"
 #include "hosts/net/protocol/transports/websocket_handshake.h"
+#include "hosts/net/protocol/transports/websocket_key.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
@@ -56,16 +57,6 @@ std::optional<std::string> nameOf(lws* wsi) {
     if (getpeername(lws_get_socket_fd(wsi), reinterpret_cast<sockaddr*>(&sa), &length) != 0)
         return std::nullopt;
     return nameOf(reinterpret_cast<sockaddr*>(&sa), length);
-}
-
-std::string acceptKey(std::string_view key) {
-    const std::string source = acceptSource(key);
-    unsigned char digest[20];
-    lws_SHA1(reinterpret_cast<const unsigned char*>(source.data()), source.size(), digest);
-    char encoded[40];
-    lws_b64_encode_string(reinterpret_cast<const char*>(digest), sizeof digest, encoded,
-                          sizeof encoded);
-    return encoded;
 }
 
 // The listening address: an IP address for libwebsockets, which names no hosts itself.
@@ -253,7 +244,7 @@ class WebSocketPeerTransport final : public PeerTransport {
                                                        "more connections than the session takes "
                                                        "(at most " +
                                                            std::to_string(most_) + ")"});
-        c.queue(upgradeAnswer(*read.request, acceptKey(read.request->key)));
+        c.queue(upgradeAnswer(*read.request, webSocketAccept(read.request->key)));
         c.state = Connection::State::Open;
         c.heard = Clock::now();
         c.head.clear();
