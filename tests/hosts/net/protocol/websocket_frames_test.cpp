@@ -1,6 +1,7 @@
 // A WebSocket's frames as the host reads them: a browser's masked frames make messages, pings
-// are answered; an unmasked frame, reserved bits, an unknown opcode, a long control frame or a
-// message beyond the longest end the reading at once, before their bytes are kept.
+// are answered; an unmasked frame, reserved bits, an unknown opcode, a long control frame, a
+// length written longer than it needs or a message beyond the longest end the reading at once,
+// before their bytes are kept.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ struct Broken {
 };
 
 TEST(WebSocketFrames, FramesNoBrowserSendsEndTheReadingAtOnce) {
+    const std::string kLengthForm = "a frame length in more bytes than it needs or beyond 63 bits";
     const Broken cases[] = {
         {"unmasked", clientFrame(0x82, "hello", false), Kind::Broken,
          "an unmasked frame (a page's frames are masked)"},
@@ -80,6 +82,10 @@ TEST(WebSocketFrames, FramesNoBrowserSendsEndTheReadingAtOnce) {
          "a control frame in pieces or beyond 125 bytes"},
         {"a long ping", clientFrame(0x89, std::string(126, 'p')), Kind::Broken,
          "a control frame in pieces or beyond 125 bytes"},
+        {"a length in more bytes than it needs", std::string("\x82\xfe\x00\x05\0\0\0\0hello", 13),
+         Kind::Broken, kLengthForm},
+        {"a length beyond 63 bits", std::string("\x82\xff\x80\0\0\0\0\0\0\x05\0\0\0\0x", 15),
+         Kind::Broken, kLengthForm},
         {"a continuation of nothing", clientFrame(0x80, "x"), Kind::Broken,
          "a continuation of no message"},
         {"a message inside another", clientFrame(0x02, "a") + clientFrame(0x82, "b"), Kind::Broken,

@@ -89,6 +89,15 @@ TEST(WebSocketHandshake, EveryOtherRequestIsRefusedWithItsReason) {
         {"no HTTP", "\x16\x03\x01 hello\r\n\r\n", 400, "a request that is no HTTP"},
         {"a field without a colon", "GET / HTTP/1.1\r\nUpgrade websocket\r\n\r\n", 400,
          "a request that is no HTTP"},
+        // What an HTTP reader may let through and a browser never writes.
+        {"two spaces before the path", request("GET  / HTTP/1.1"), 400,
+         "a request that is no HTTP"},
+        {"a blank line before the request", "\r\n" + request(), 400, "a request that is no HTTP"},
+        {"a line ending in a bare LF", request("GET / HTTP/1.1", "13", kKey, "X-Note: a\n"), 400,
+         "a request that is no HTTP"},
+        {"a value folded onto a second line",
+         request("GET / HTTP/1.1", "13", kKey, "X-Note: a\r\n b\r\n"), 400,
+         "a request that is no HTTP"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.what);

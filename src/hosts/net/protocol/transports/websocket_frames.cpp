@@ -1,6 +1,11 @@
 #include "hosts/net/protocol/transports/websocket_frames.h"
 
+#include <wslay/wslay.h>
+
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "hosts/net/protocol/outside_text.h"
 
@@ -19,68 +24,97 @@ bool isUtf8(std::string_view text) {
 }
 
 bool isControl(WebSocketOpcode op) {
-    return static_cast<std::uint8_t>(op) >= 0x8;
+    return wslay_is_ctrl_frame(static_cast<std::uint8_t>(op));
 }
 
 WebSocketEvent broken(std::string why) {
     return WebSocketEvent{WebSocketEvent::Kind::Broken, std::move(why), 0, kCloseProtocolError};
 }
 
+wslay_frame_context* frameContext(const wslay_frame_callbacks& callbacks, void* user) {
+    wslay_frame_context* context = nullptr;
+    if (wslay_frame_context_init(&context, &callbacks, user) != 0) throw std::bad_alloc();
+    return context;
+}
+
 }  // namespace
+
+WebSocketReader::WebSocketReader(std::size_t longestMessage) : longest_(longestMessage) {
+    const wslay_frame_callbacks callbacks{nullptr, &WebSocketReader::handOver, nullptr};
+    frames_ = frameContext(callbacks, this);
+}
+
+WebSocketReader::~WebSocketReader() {
+    wslay_frame_context_free(frames_);
+}
+
+// wslay asks for bytes as it needs them. A header goes over a byte at a time and a payload no
+// further than its frame's end, so that wslay never holds a byte of the next frame: a header
+// it refuses after two bytes is then one whose first two bytes were wrong (a control frame in
+// pieces or beyond 125 bytes), and one it refuses later is one whose length was written in more
+// bytes than it needs or beyond 63 bits.
+ssize_t WebSocketReader::handOver(std::uint8_t* into, std::size_t room, int, void* self) {
+    WebSocketReader& r = *static_cast<WebSocketReader*>(self);
+    const std::uint64_t most = r.inHeader_ ? 1 : r.payloadLeft_;
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>({room, r.pending_.size(), most}));
+    std::memcpy(into, r.pending_.data(), n);
+    r.pending_.remove_prefix(n);
+    if (r.inHeader_)
+        r.headerBytes_ += n;
+    else
+        r.payloadLeft_ -= n;
+    return static_cast<ssize_t>(n);  // 0: wslay waits for the next take()
+}
 
 std::vector<WebSocketEvent> WebSocketReader::take(std::string_view bytes) {
     std::vector<WebSocketEvent> events;
-    while (!done_ && !bytes.empty()) {
-        if (!inFrame_) {
-            header_ += bytes.front();
-            bytes.remove_prefix(1);
-            if (!readHeader(events)) continue;
-            if (left_ == 0) finishFrame(events);
-            continue;
+    pending_ = bytes;
+    while (!done_) {
+        const std::size_t before = pending_.size();
+        wslay_frame_iocb piece{};
+        const ssize_t read = wslay_frame_recv(frames_, &piece);
+        if (read == WSLAY_ERR_WANT_READ) {
+            if (pending_.empty() || pending_.size() == before) break;
+        } else if (read < 0) {
+            stop(events,
+                 broken(headerBytes_ == 2
+                            ? "a control frame in pieces or beyond 125 bytes"
+                            : "a frame length in more bytes than it needs or beyond 63 bits"));
+        } else {
+            takePiece(piece, events);
         }
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(left_, bytes.size()));
-        std::string& into = isControl(opcode_) ? frame_ : message_;
-        for (std::size_t i = 0; i < n; ++i)
-            into += static_cast<char>(bytes[i] ^ mask_[masked_++ % 4]);
-        bytes.remove_prefix(n);
-        left_ -= n;
-        if (left_ == 0) finishFrame(events);
     }
+    pending_ = {};
     return events;
 }
 
-// True once header_ holds a whole header, which it then takes in; false while it needs more.
-bool WebSocketReader::readHeader(std::vector<WebSocketEvent>& events) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(header_[i]); };
-    if (header_.size() < 2) return false;
-    const std::size_t lengthBytes = (byte(1) & 0x7F) == 126 ? 2 : (byte(1) & 0x7F) == 127 ? 8 : 0;
-    const std::size_t size = 2 + lengthBytes + 4;
-    if (header_.size() < size) {
-        // What the first two bytes say is checked at once: an unmasked frame goes no further.
-        if (header_.size() == 2) {
-            if (byte(0) & 0x70) {
-                stop(events, broken("a frame with reserved bits set (no extension was agreed)"));
-                return false;
-            }
-            if (!(byte(1) & 0x80)) {
-                stop(events, broken("an unmasked frame (a page's frames are masked)"));
-                return false;
-            }
-        }
-        return false;
+// A piece of a frame's payload, unmasked; the first one of a frame brings its header.
+void WebSocketReader::takePiece(const wslay_frame_iocb& piece,
+                                std::vector<WebSocketEvent>& events) {
+    if (inHeader_) {
+        inHeader_ = false;
+        payloadLeft_ = piece.payload_length - piece.data_length;
+        if (!startFrame(piece, events)) return;
     }
-    fin_ = byte(0) & 0x80;
-    opcode_ = static_cast<WebSocketOpcode>(byte(0) & 0x0F);
-    std::uint64_t length = byte(1) & 0x7F;
-    if (lengthBytes) {
-        length = 0;
-        for (std::size_t i = 0; i < lengthBytes; ++i) length = length << 8 | byte(2 + i);
-    }
-    for (int i = 0; i < 4; ++i) mask_[i] = byte(2 + lengthBytes + i);
-    header_.clear();
-    masked_ = 0;
-    left_ = length;
+    std::string& into = isControl(opcode_) ? frame_ : message_;
+    into.append(reinterpret_cast<const char*>(piece.data), piece.data_length);
+    if (payloadLeft_ > 0) return;
+    inHeader_ = true;
+    headerBytes_ = 0;
+    finishFrame(events);
+}
+
+// Whether the frame whose header `piece` brings may be read; when not, the reading stops.
+bool WebSocketReader::startFrame(const wslay_frame_iocb& piece,
+                                 std::vector<WebSocketEvent>& events) {
+    if (piece.rsv != 0)
+        return stop(events, broken("a frame with reserved bits set (no extension was agreed)")),
+               false;
+    if (!piece.mask)
+        return stop(events, broken("an unmasked frame (a page's frames are masked)")), false;
+    fin_ = piece.fin;
+    opcode_ = static_cast<WebSocketOpcode>(piece.opcode);
     switch (opcode_) {
         case WebSocketOpcode::Text:
         case WebSocketOpcode::Binary:
@@ -95,28 +129,25 @@ bool WebSocketReader::readHeader(std::vector<WebSocketEvent>& events) {
         case WebSocketOpcode::Close:
         case WebSocketOpcode::Ping:
         case WebSocketOpcode::Pong:
-            if (!fin_ || length > kLongestControlPayload)
-                return stop(events, broken("a control frame in pieces or beyond 125 bytes")), false;
-            frame_.clear();
+            frame_.clear();  // whole and short: wslay has seen to it
             break;
         default:
             return stop(events, broken("a frame of unknown opcode " +
                                        std::to_string(static_cast<int>(opcode_)))),
                    false;
     }
-    if (!isControl(opcode_) && message_.size() + length > longest_) {
-        stop(events, WebSocketEvent{WebSocketEvent::Kind::TooLong,
-                                    {},
-                                    static_cast<std::size_t>(message_.size() + length),
-                                    kCloseTooBig});
+    if (!isControl(opcode_) && message_.size() + piece.payload_length > longest_) {
+        stop(events,
+             WebSocketEvent{WebSocketEvent::Kind::TooLong,
+                            {},
+                            static_cast<std::size_t>(message_.size() + piece.payload_length),
+                            kCloseTooBig});
         return false;
     }
-    inFrame_ = true;
     return true;
 }
 
 void WebSocketReader::finishFrame(std::vector<WebSocketEvent>& events) {
-    inFrame_ = false;
     switch (opcode_) {
         case WebSocketOpcode::Ping:
             events.push_back({WebSocketEvent::Kind::Ping, std::move(frame_)});
@@ -145,19 +176,27 @@ void WebSocketReader::stop(std::vector<WebSocketEvent>& events, WebSocketEvent e
 }
 
 std::string webSocketFrame(WebSocketOpcode opcode, std::string_view payload) {
-    std::string frame(1, static_cast<char>(0x80 | static_cast<std::uint8_t>(opcode)));
-    const std::uint64_t length = payload.size();
-    if (length < 126) {
-        frame += static_cast<char>(length);
-    } else if (length < 65536) {
-        frame += static_cast<char>(126);
-        frame += static_cast<char>(length >> 8);
-        frame += static_cast<char>(length & 0xFF);
-    } else {
-        frame += static_cast<char>(127);
-        for (int i = 7; i >= 0; --i) frame += static_cast<char>((length >> (8 * i)) & 0xFF);
-    }
-    return frame + std::string(payload);
+    std::string frame;
+    const auto append = [](const std::uint8_t* bytes, std::size_t length, int,
+                           void* into) -> ssize_t {
+        static_cast<std::string*>(into)->append(reinterpret_cast<const char*>(bytes), length);
+        return static_cast<ssize_t>(length);
+    };
+    const wslay_frame_callbacks callbacks{append, nullptr, nullptr};
+    wslay_frame_context* context = frameContext(callbacks, &frame);
+    wslay_frame_iocb iocb{};
+    iocb.fin = 1;
+    iocb.opcode = static_cast<std::uint8_t>(opcode);
+    iocb.payload_length = payload.size();
+    iocb.data = reinterpret_cast<const std::uint8_t*>(payload.data());
+    iocb.data_length = payload.size();
+    // Everything goes in one call, the string taking all: short of that is a control frame
+    // beyond 125 bytes, which the host never makes.
+    const ssize_t sent = wslay_frame_send(context, &iocb);
+    wslay_frame_context_free(context);
+    if (sent != static_cast<ssize_t>(payload.size()))
+        throw std::logic_error("a WebSocket frame wslay would not write");
+    return frame;
 }
 
 std::string webSocketClose(std::uint16_t code, std::string_view reason) {

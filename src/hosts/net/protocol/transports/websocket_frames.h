@@ -1,17 +1,25 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// wslay's, kept out of this header: only the reader's file includes wslay.
+struct wslay_frame_context;
+struct wslay_frame_iocb;
+
 namespace korv {
 
-// The frames of a WebSocket as its server reads and writes them. A client's frames are masked
-// (RFC 6455 requires it, every browser does it: an unmasked one is no browser's); no extension
-// is agreed, so no reserved bit is set; control frames are short and whole. A message is
-// joined from its frames, and one longer than the longest is reported as soon as a frame's
+// The frames of a WebSocket as its server reads and writes them, through wslay's frame layer,
+// which reads a frame's header (its lengths in their shortest form, control frames short and
+// whole) and unmasks its payload. On top of it: a client's frames are masked (RFC 6455
+// requires it, every browser does it: an unmasked one is no browser's); no extension is
+// agreed, so no reserved bit is set; frames come in an order that makes messages. A message
+// is joined from its frames, and one longer than the longest is reported as soon as a frame's
 // header shows it, before its bytes are kept.
 enum class WebSocketOpcode : std::uint8_t {
     Continuation = 0x0,
@@ -45,26 +53,31 @@ struct WebSocketEvent {
 
 class WebSocketReader {
   public:
-    explicit WebSocketReader(std::size_t longestMessage) : longest_(longestMessage) {}
+    explicit WebSocketReader(std::size_t longestMessage);
+    ~WebSocketReader();
+    WebSocketReader(const WebSocketReader&) = delete;
+    WebSocketReader& operator=(const WebSocketReader&) = delete;
     // Reads what came: the events it completes, in order. After Close, TooLong or Broken the
     // reader is done and reads nothing more.
     std::vector<WebSocketEvent> take(std::string_view bytes);
     bool done() const { return done_; }
 
   private:
-    bool readHeader(std::vector<WebSocketEvent>& events);
+    static ssize_t handOver(std::uint8_t* into, std::size_t room, int flags, void* self);
+    void takePiece(const wslay_frame_iocb& piece, std::vector<WebSocketEvent>& events);
+    bool startFrame(const wslay_frame_iocb& piece, std::vector<WebSocketEvent>& events);
     void finishFrame(std::vector<WebSocketEvent>& events);
     void stop(std::vector<WebSocketEvent>& events, WebSocketEvent event);
 
     std::size_t longest_;
-    std::string header_;  // a frame header's bytes so far
-    bool inFrame_ = false;
+    wslay_frame_context* frames_ = nullptr;
+    std::string_view pending_;  // what take() has not yet handed to wslay
+    bool inHeader_ = true;      // until wslay hands over the frame's first piece
+    std::size_t headerBytes_ = 0;
+    std::uint64_t payloadLeft_ = 0;  // payload bytes of the frame still to hand over
     bool fin_ = false;
     WebSocketOpcode opcode_ = WebSocketOpcode::Continuation;
-    std::uint64_t left_ = 0;  // payload bytes of the frame still to come
-    std::uint8_t mask_[4]{};
-    std::size_t masked_ = 0;  // payload bytes unmasked so far, for the mask's phase
-    std::string frame_;       // a control frame's payload
+    std::string frame_;  // a control frame's payload
     bool inMessage_ = false;
     bool text_ = false;
     std::string message_;  // the data message being joined
