@@ -10,6 +10,7 @@ set -euo pipefail
 PACKAGES=(
     cmake g++ make pkg-config
     libsdl2-dev libpng-dev libenet-dev libwebsockets-dev
+    libwslay-dev libhttp-parser-dev  # the web port's WebSocket frames and upgrade requests
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang-format  # the layout check of the sources
     desktop-file-utils appstream man-db dpkg-dev file lintian
