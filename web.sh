@@ -14,10 +14,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$root/scripts/setup.sh"
 
 # The native content build (the picture tool draws with libpng; the project's configure looks
-# for SDL and the online session's ENet and libwebsockets) and Debian's Emscripten, whose
-# JavaScript optimiser needs Debian's acorn.
+# for SDL and the online session's ENet, libwebsockets, wslay and http-parser) and Debian's
+# Emscripten, whose JavaScript optimiser needs Debian's acorn.
 WEB_PACKAGES=(
     cmake g++ make pkg-config libsdl2-dev libpng-dev libenet-dev libwebsockets-dev
+    libwslay-dev libhttp-parser-dev
     emscripten node-acorn
 )
 install_packages "${WEB_PACKAGES[@]}"
