@@ -96,6 +96,7 @@ void SessionStack::record(const std::optional<fs::path>& file, const fs::path& d
     if (host_) out.stream = [this](std::string_view t) { host_->append(t); };
     auto r = std::make_unique<RecordingBackend>(below, std::move(out), head);
     recorder_ = r.get();
+    if (host_) host_->setJoinMark([recorder = recorder_] { recorder->markNow(); });
     journalLayer_ = std::move(r);
 }
 

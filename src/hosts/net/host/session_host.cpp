@@ -148,6 +148,11 @@ void SessionHost::handleHello(Peer& peer, std::string_view bytes) {
 }
 
 void SessionHost::welcome(Peer& peer, NetRole role) {
+    // The mark reaches the peers already in as any line does, before the newcomer counts.
+    if (joinMark_) {
+        joinMark_();
+        flushJournal();
+    }
     peer.state = role == NetRole::Player ? Peer::State::Playing : Peer::State::Watching;
     peer.link->send(encodeMessage(Welcome{role, journal_.size()}));
     for (std::size_t at = 0; at < journal_.size(); at += kLongestJournalPiece)
