@@ -35,10 +35,25 @@ std::unique_ptr<Backend> bottomBackend(const Options& o, const HostChoice& choic
     if (!o.headless) return choice.makeDisplay(o, dir);
     if (o.replay) return nullptr;
     auto h = std::make_unique<HeadlessBackend>(o.clock.value_or(HeadlessBackend::kDefaultStart));
-    // The other side of a session plays in real time.
-    if (o.host || isPeer(o)) h->keepRealTime();
     headless = h.get();
     return h;
+}
+
+// A peer's display is there before the session: it shows the join, and why it failed. A
+// headless peer says it on stderr only, and its script starts once the game does.
+std::optional<int> joinSession(const Options& o, const HostChoice& choice, SessionStack& stack,
+                               Backend* display) {
+    try {
+        stack.join(o.headless ? nullptr : display);
+        return std::nullopt;
+    } catch (const QuitRequest&) {
+        return 0;  // the window closed before the host answered
+    } catch (const FatalError& e) {
+        printError(e.what());
+        stack.showJoinFailure(utf8Message(e.what()));
+        reportEnd(choice, kExitFatal, e.what());
+        return kExitFatal;
+    }
 }
 
 // A page may take the journal before the session ends; the recorder marks how far it came.
@@ -110,7 +125,12 @@ int run(const Options& o, const HostChoice& choice) {
     SessionStack stack(o, content, choice);
     const fs::path dir = choice.workingDirectory(o, replayDirectory);
     HeadlessBackend* headless = nullptr;
-    Backend& backend = stack.build(bottomBackend(o, choice, dir, headless), dir);
+    std::unique_ptr<Backend> display = bottomBackend(o, choice, dir, headless);
+    if (const std::optional<int> failed = joinSession(o, choice, stack, display.get()))
+        return *failed;
+    // The other side of a session plays in real time.
+    if (headless && (o.host || isPeer(o))) headless->keepRealTime();
+    Backend& backend = stack.build(std::move(display), dir);
 
     auto services = std::make_unique<ScreenServices>(backend, dir);
     services->files().setContentDirectory(content);
@@ -130,9 +150,13 @@ int run(const Options& o, const HostChoice& choice) {
     const int dumpStatus = writeLastDumps(o, *services);
     HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),
                   services->mouse()};
-    if (played.fatal) backend.showFatalError(view, *played.fatal);
+    if (played.fatal) {
+        stack.showPeerEnd(false, *played.fatal);
+        backend.showFatalError(view, *played.fatal);
+    }
     if (over) {
         printError(kHostEnded);
+        stack.showPeerEnd(true, kHostEnded);
         backend.showFatalError(view, kHostEnded);
     }
     int status = played.status != 0 ? played.status : dumpStatus;

@@ -9,6 +9,7 @@
 #include "hosts/journal/recording_backend.h"
 #include "hosts/journal/replay_backend.h"
 #include "hosts/net/peer/peer_backend.h"
+#include "hosts/net/peer/peer_lobby.h"
 #include "hosts/net/peer/session_peer.h"
 #include "hosts/net/protocol/content_hash.h"
 #include "platform/fatal_error.h"
@@ -26,7 +27,6 @@ void sayOnline(const std::string& line) {
 
 SessionStack::SessionStack(const Options& o, const fs::path& content, const HostChoice& choice)
     : o_(o), choice_(choice), content_(content) {
-    join();
     if (o.replay) replay_ = loadJournal(*o.replay);
     if (replay_ && replay_->cut) printError("replay: " + *replay_->cut + "; replaying up to there");
 }
@@ -37,15 +37,34 @@ SessionIdentity SessionStack::identity() const {
     return SessionIdentity{KORVALIDY_VERSION, contentHash(content_)};
 }
 
-void SessionStack::join() {
+void SessionStack::join(Backend* lobby) {
     if (!isPeer(o_)) return;
     const NetRole role = o_.join ? NetRole::Player : NetRole::Watcher;
     const NetAddress& address = o_.join ? *o_.join : *o_.watch;
+    SessionPeer::Lobby shown;
+    if (lobby) {
+        lobby_ = std::make_unique<PeerLobby>(*lobby);
+        // Before the link: finding the host's name may take a while.
+        lobby_->show(PeerStage{PeerStage::Kind::Connecting, describe(address)});
+        shown = [this](const PeerStage& stage) { lobby_->show(stage); };
+    }
     auto link = choice_.linkToHost(address, o_.join ? "--join" : "--watch");
     const SessionIdentity self = identity();
     peer_ = std::make_unique<SessionPeer>(address, role,
                                           SessionPeer::Identity{self.gameVersion, self.content},
-                                          sayOnline, std::move(link));
+                                          sayOnline, std::move(link), std::move(shown));
+}
+
+void SessionStack::showJoinFailure(const std::string& message) {
+    if (lobby_) lobby_->showFailure(message);
+}
+
+void SessionStack::showPeerEnd(bool hostEnded, const std::string& message) {
+    if (!peerLayer_) return;
+    const PeerEnd end = hostEnded           ? PeerEnd::HostEnded
+                        : peer_->linkLost() ? PeerEnd::LinkLost
+                                            : PeerEnd::Stopped;
+    peerLayer_->showEnd(end, message);
 }
 
 const Journal* SessionStack::played() const {

@@ -18,8 +18,9 @@ class JournalFeed {
     // Waits at most `wait` for more of the journal; false once no more will come.
     virtual bool poll(std::chrono::milliseconds wait) = 0;
     // Whether a replay standing at event `next` is still catching up with what had been
-    // recorded before it joined; it shows no screen meanwhile.
-    virtual bool catchingUp(std::size_t next) const = 0;
+    // recorded before it joined; it shows no screen meanwhile (the feed may show how far it
+    // has come).
+    virtual bool catchingUp(std::size_t next) = 0;
     // What the game did wrong at `turn`, as a message: `what` says how it left the path.
     virtual std::string departure(std::int64_t turn, const char* what) const = 0;
 };

@@ -29,7 +29,7 @@ class SilentHost : public JournalFeed {
         if (wait.count() > 0) ++waits;
         return waits < 5;
     }
-    bool catchingUp(std::size_t) const override { return false; }
+    bool catchingUp(std::size_t) override { return false; }
     std::string departure(std::int64_t, const char* what) const override {
         return std::string("departed: the game ") + what;
     }
