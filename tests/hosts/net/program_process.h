@@ -98,6 +98,15 @@ class ProgramProcess {
         pid_ = -1;
     }
 
+    // Stops it where it is and lets it go on, as a machine that stalls (or a link that goes
+    // dead and comes back) would look to its peers.
+    void pause() {
+        if (running()) ::kill(pid_, SIGSTOP);
+    }
+    void resume() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+    }
+
     // Waits for the program to end: its exit status, or -1 when it had to be killed at `limit`.
     int finish(std::chrono::seconds limit) {
         const auto until = Clock::now() + limit;
