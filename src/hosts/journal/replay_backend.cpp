@@ -125,11 +125,12 @@ double ReplayBackend::secondsSinceMidnight() {
 
 // The recorder checks right after the step that completed the checks' interval. In a file
 // every line is there to look at. A live journal's next line may not have come yet, and
-// waiting for it would hold the game inside this timer read, its screen half drawn, until the
-// host writes again, which a host idling in a menu may not do for many seconds. So a live
-// replay counts the steps as the recorder does: a check it owes comes with this step's line,
-// and is one of the interval's whatever follows it; a check it does not owe can only be the
-// session's end check, which finish() takes.
+// waiting for it would hold the game inside this timer read until the host writes again.
+// Mend: a peer whose host idles (a title menu waiting for a key) shows what the game drew up
+// to its next poll, not a screen half drawn at the last timer step: a live replay counts the
+// steps as the recorder does, so a check it owes comes with this step's line, and is one of
+// the interval's whatever follows it; a check it does not owe can only be the session's end
+// check, which finish() takes (test: LiveReplay.AtTheLastStepItGoesOnWithoutWaitingForTheHost).
 bool ReplayBackend::checkFollows() {
     if (!screen_) return false;
     if (!feed_) return upcoming() && next()->kind == 'c' && next()->turn == turns_ && !atTheEnd();
