@@ -140,6 +140,8 @@ void SessionStack::finishReplay(const Framebuffer& screen) {
 }
 
 void SessionStack::finishRecording(const Framebuffer& screen) {
+    // A peer let in while the host says goodbye gets the journal as it ended, no line after.
+    if (host_) host_->setJoinMark({});
     if (recorder_) recorder_->finish(screen);
     if (host_) host_->end();
 }
