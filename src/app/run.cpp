@@ -13,6 +13,7 @@
 #include "app/last_dumps.h"
 #include "app/replay_directory.h"
 #include "app/session_stack.h"
+#include "app/signal_ending.h"
 #include "hosts/headless/headless_backend.h"
 #include "hosts/headless/script.h"
 #include "hosts/journal/journal.h"
@@ -39,6 +40,19 @@ std::unique_ptr<Backend> bottomBackend(const Options& o, const HostChoice& choic
     if (o.host || isPeer(o)) h->keepRealTime();
     headless = h.get();
     return h;
+}
+
+// Mend: a replay or a peer in a temporary directory ended by SIGINT, SIGTERM or SIGHUP leaves
+// no directory behind, and still ends by that signal
+// (test: ReplayDirectory.EachEndingSignalRemovesIt).
+//
+// The run ends in order on the signal (signal_ending.h), which a replay's waits hear through
+// the display and the game's polls on the stack's top. The handlers come once the display is
+// there, so that a window's own still hear the signal.
+std::unique_ptr<Backend> watchedDisplay(std::unique_ptr<Backend> display, bool watch) {
+    if (!watch) return display;
+    catchEndingSignals();
+    return display ? std::make_unique<SignalWatch>(std::move(display)) : nullptr;
 }
 
 // A page may take the journal before the session ends; the recorder marks how far it came.
@@ -110,7 +124,12 @@ int run(const Options& o, const HostChoice& choice) {
     SessionStack stack(o, content, choice);
     const fs::path dir = choice.workingDirectory(o, replayDirectory);
     HeadlessBackend* headless = nullptr;
-    Backend& backend = stack.build(bottomBackend(o, choice, dir, headless), dir);
+    const bool watch = replayDirectory.made();
+    Backend& stackTop =
+        stack.build(watchedDisplay(bottomBackend(o, choice, dir, headless), watch), dir);
+    std::optional<SignalWatch> watchedTop;
+    if (watch) watchedTop.emplace(stackTop);
+    Backend& backend = watchedTop ? *watchedTop : stackTop;
 
     auto services = std::make_unique<ScreenServices>(backend, dir);
     services->files().setContentDirectory(content);

@@ -63,11 +63,12 @@ class SessionStack {
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    SessionIdentity identity() const;
+    // Who this program is to the other side of a session, its game's files in `gameDirectory`.
+    SessionIdentity identity(const std::filesystem::path& gameDirectory) const;
     void join();
     std::optional<std::filesystem::path> journalFile() const;
     void record(const std::optional<std::filesystem::path>& file, const std::filesystem::path& dir);
-    Backend& hostSession();
+    Backend& hostSession(const std::filesystem::path& dir);
     Backend* peerDisplay();
 
     const Options& o_;
