@@ -5,13 +5,15 @@
 #include "hosts/journal/journal_check.h"
 #include "hosts/journal/journal_clock.h"
 #include "platform/fatal_error.h"
+#include "platform/shown_text.h"
 
 namespace korv {
 
 ReplayBackend::ReplayBackend(const Journal& journal, Backend* display,
                              std::filesystem::path directory, JournalFeed* feed)
     : events_(journal.events),
-      gameVersion_(journal.gameVersion),
+      // Only a message shows it, and the journal may come from anywhere.
+      gameVersion_(shownText(journal.gameVersion, 80)),
       display_(display),
       feed_(feed),
       directory_(std::move(directory)) {}

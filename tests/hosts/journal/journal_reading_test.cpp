@@ -123,6 +123,15 @@ TEST(JournalReading, RefusesWhatItCannotReplay) {
         {"a long check", head + "1 c 0123456789abcdef0\n", "replay: j:4: '0123456789abcdef0'"},
         {"a check that is no number", head + "1 c 0123456789abcdeg\n", "replay: j:4: '0123"},
         {"a check without its number", head + "1 c\n", "replay: j:4: event 'c' wants 1 values"},
+        // What it quotes reaches a terminal: its control bytes are shown, not obeyed, and a
+        // long word is cut.
+        {"an unknown line that clears the screen", head + "\x1b[2J\n",
+         "replay: j:4: unknown line '\\x1b[2J'"},
+        {"an event of a control byte", head + "1 \x07\n", "replay: j:4: unknown event '\\x07'"},
+        {"a number of a colour escape", head + "1 t \x1b[31m\n",
+         "replay: j:4: '\\x1b[31m' is not a number"},
+        {"a long unknown line", head + std::string(60'000, 'u') + "\n",
+         "replay: j:4: unknown line '" + std::string(80, 'u') + "…'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "hosts/net/protocol/outside_text.h"
 #include "hosts/net/protocol/transports/enet_peer_transport.h"
 #include "hosts/net/protocol/transports/websocket_peer_transport.h"
 #include "platform/fatal_error.h"
@@ -132,7 +133,7 @@ void SessionHost::handleHello(Peer& peer, std::string_view bytes) {
     if (hello->gameVersion != identity_.gameVersion)
         return refuse(peer,
                       "another version of the game (the host runs " + identity_.gameVersion +
-                          ", the peer " + hello->gameVersion + ")",
+                          ", the peer " + shownOutsideText(hello->gameVersion) + ")",
                       "refused");
     if (hello->content != identity_.content)
         return refuse(peer, "other content (td.dat or the ship pictures differ from the host's)",

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "hosts/net/peer/service_wait.h"
+#include "hosts/net/protocol/outside_text.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
@@ -97,7 +98,7 @@ void SessionPeer::handle(std::string_view bytes) {
         backlog_ = w->backlog;
     } else if (const auto* r = std::get_if<Refusal>(&m)) {
         throw FatalError("the host " + std::string(welcomed_ ? "dropped" : "refused") +
-                         " this peer: " + r->reason);
+                         " this peer: " + shownOutsideText(r->reason, kLongestReason));
     } else if (const auto* j = std::get_if<JournalText>(&m)) {
         feed(j->text);
     } else if (const auto* c = std::get_if<SessionCount>(&m)) {
