@@ -1,5 +1,6 @@
 #include "hosts/journal/journal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -64,7 +65,8 @@ std::optional<std::int64_t> integer(std::string_view text, int base = 10) {
 
 }  // namespace
 
-JournalReader::JournalReader(std::string name) : name_(std::move(name)) {}
+JournalReader::JournalReader(std::string name, JournalLimits limits)
+    : name_(std::move(name)), limits_(limits) {}
 
 void JournalReader::feed(std::string_view text) {
     // What waits holds no line end, so only the new piece is searched for one: a long line
@@ -81,9 +83,9 @@ void JournalReader::feed(std::string_view text) {
         readLine(line);
     }
     pending_.erase(0, pos);
-    if (pending_.size() > kLongestJournalLine) {
+    if (pending_.size() > limits_.longestLine) {
         ++line_;
-        fail("a line longer than " + std::to_string(kLongestJournalLine) + " bytes");
+        fail("a line longer than " + std::to_string(limits_.longestLine) + " bytes");
     }
 }
 
@@ -145,14 +147,26 @@ void JournalReader::readLine(std::string_view line) {
     } else if (w[0] == "file" && w.size() == 3) {
         const auto bytes = unhex(w[2]);
         if (!bytes) fail("the bytes of " + shown(w[1]) + " are not hex digits");
-        journal_.files.push_back({std::string(w[1]), *bytes});
+        readFile(w[1], *bytes);
     } else if (w[0] == "file" && w.size() == 2) {  // an empty file
-        journal_.files.push_back({std::string(w[1]), std::string()});
+        readFile(w[1], std::string());
     } else if (w[0] == "nofile" && w.size() == 2) {
-        journal_.files.push_back({std::string(w[1]), std::nullopt});
+        readFile(w[1], std::nullopt);
     } else {
         readEvent(w);
     }
+}
+
+void JournalReader::readFile(std::string_view name, std::optional<std::string> bytes) {
+    if (limits_.strictHead) {
+        if (eventsBegan_) fail("a file line after the events began");
+        const auto names = changeableFileNames();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            fail("a file line for '" + shown(name) + "', none of the game's changeable files");
+        for (const auto& f : journal_.files)
+            if (f.name == name) fail("a second file line for " + f.name);
+    }
+    journal_.files.push_back({std::string(name), std::move(bytes)});
 }
 
 void JournalReader::readVersion(std::string_view line) {
@@ -169,10 +183,10 @@ void JournalReader::readEvent(const std::vector<std::string_view>& w) {
     if (w.size() < 2 || w[1].size() != 1) fail("unknown line '" + shown(w[0]) + "'");
     JournalEvent e;
     const auto gap = integer(w[0]);
-    if (gap && *gap > kMaxTurnGap)
+    if (gap && *gap > limits_.longestTurnGap)
         fail(shown(w[0]) + " turns after the line before: a game never goes more than " +
-             std::to_string(kMaxTurnGap) + " without one");
-    e.turn = turn_ + number(w[0], 0, kMaxTurnGap);
+             std::to_string(limits_.longestTurnGap) + " without one");
+    e.turn = turn_ + number(w[0], 0, limits_.longestTurnGap);
     e.kind = w[1][0];
     const auto arguments = [&](std::size_t n) {
         if (w.size() != n + 2)
@@ -211,6 +225,7 @@ void JournalReader::readEvent(const std::vector<std::string_view>& w) {
             fail("unknown event '" + shown(w[1]) + "'");
     }
     turn_ = e.turn;
+    eventsBegan_ = true;
     journal_.events.push_back(e);
 }
 

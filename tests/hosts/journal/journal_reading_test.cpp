@@ -143,6 +143,45 @@ TEST(JournalReading, RefusesWhatItCannotReplay) {
     }
 }
 
+// A live session's stream is held to what its recorder writes; a file of the same text keeps
+// the looser bounds of old journals.
+TEST(JournalReading, ALiveStreamIsHeldToWhatTheRecorderWrites) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string live;  // the live reader's message; empty: read
+    };
+    const std::string head = "korvalidy journal 2\ngame 1.11\nbattle 0\n";
+    const std::vector<Case> cases = {
+        {"the recorder's longest gap", head + "1000 p 0\n0 q\n", ""},
+        {"a gap one longer", head + "1000 p 0\n1001 p 0\n",
+         "replay: j:5: 1001 turns after the line before: a game never goes more than 1000 "
+         "without one"},
+        {"the head's files", head + "file setup.ini 41\nnofile 3\nfile 9\n1 t 5\n0 q\n", ""},
+        {"a file line after the events", head + "1 t 5\nfile setup.ini 41\n",
+         "replay: j:5: a file line after the events began"},
+        {"a file the game does not change", head + "nofile \x1b[2Jtd.dat\n",
+         "replay: j:4: a file line for '\\x1b[2Jtd.dat', none of the game's changeable files"},
+        {"a file twice", head + "file 3 41\nfile 3 42\n",
+         "replay: j:5: a second file line for 3"},
+        {"a line beyond the longest live line", head + "file 3 " + std::string(1 << 20, '4'),
+         "replay: j:4: a line longer than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string live;
+        try {
+            JournalReader reader("j", kLiveJournalLimits);
+            reader.feed(c.text);
+        } catch (const FatalError& e) {
+            live = e.what();
+        }
+        EXPECT_EQ(live, c.live);
+        JournalReader file("j");
+        EXPECT_NO_THROW(file.feed(c.text));
+    }
+}
+
 TEST(JournalReading, ChecksKeepAllTheirBits) {
     for (const std::uint64_t hash : {0ULL, 1ULL, 0x8000000000000000ULL, ~0ULL}) {
         const std::string line = formatJournalEvent({5, 'c', 0, 0, 0, hash}, 0);
