@@ -24,6 +24,7 @@ const JournalEvent* ReplayBackend::upcoming() {
         return events_[next_].kind == 'c' && next_ + 1 >= events_.size();
     };
     while (feed_ && wanted()) {
+        next_ -= feed_->letGo(next_);
         if (!feed_->poll(kDisplayInterval)) break;
         showScreen(true);
     }

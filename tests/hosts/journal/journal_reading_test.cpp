@@ -162,8 +162,7 @@ TEST(JournalReading, ALiveStreamIsHeldToWhatTheRecorderWrites) {
          "replay: j:5: a file line after the events began"},
         {"a file the game does not change", head + "nofile \x1b[2Jtd.dat\n",
          "replay: j:4: a file line for '\\x1b[2Jtd.dat', none of the game's changeable files"},
-        {"a file twice", head + "file 3 41\nfile 3 42\n",
-         "replay: j:5: a second file line for 3"},
+        {"a file twice", head + "file 3 41\nfile 3 42\n", "replay: j:5: a second file line for 3"},
         {"a line beyond the longest live line", head + "file 3 " + std::string(1 << 20, '4'),
          "replay: j:4: a line longer than 1048576 bytes"},
     };

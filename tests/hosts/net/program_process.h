@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,9 +95,15 @@ class ProgramProcess {
     void kill() {
         if (!running()) return;
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        rusage usage{};
+        ::wait4(pid_, nullptr, 0, &usage);
+        peakKib_ = usage.ru_maxrss;
         pid_ = -1;
     }
+
+    // The most memory it held at once (its peak resident set), in KiB, once it has ended; 0
+    // before.
+    long peakKibibytes() const { return peakKib_; }
 
     // Waits for the program to end: its exit status, or -1 when it had to be killed at `limit`.
     int finish(std::chrono::seconds limit) {
@@ -118,8 +125,10 @@ class ProgramProcess {
     bool running() {
         if (pid_ <= 0) return false;
         int raw = 0;
-        if (::waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+        rusage usage{};
+        if (::wait4(pid_, &raw, WNOHANG, &usage) != pid_) return true;
         status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        peakKib_ = usage.ru_maxrss;
         pid_ = -1;
         return false;
     }
@@ -128,6 +137,7 @@ class ProgramProcess {
     std::string name_;
     pid_t pid_ = -1;
     int status_ = -1;
+    long peakKib_ = 0;
 };
 
 }  // namespace korv::test
