@@ -385,7 +385,7 @@ int run(const Options& o, const char* argv0) {
     if (recorder) recorder->finish(services->framebuffer());
     if (online.host) online.host->end();
     const bool over = !fatal && sessionOver(online, replayer);
-    if (online.peer) online.peer->leave();
+    if (online.peer) online.peer->leave(fatal ? Departure::Kind::Failed : Departure::Kind::Left);
     const int dumpStatus = writeLastDumps(o, *services);
     HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),
                   services->mouse()};

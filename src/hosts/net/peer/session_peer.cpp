@@ -38,15 +38,26 @@ SessionPeer::SessionPeer(const NetAddress& address, NetRole role, Identity ident
       role_(role),
       say_(std::move(say)),
       reader_("the host's journal", kLiveJournalLimits) {
+    try {
+        join(identity);
+    } catch (...) {
+        // The host would count this peer until its link's time-out.
+        leave(Departure::Kind::Failed);
+        throw;
+    }
+}
+
+void SessionPeer::join(const Identity& identity) {
+    const NetRole role = role_;
+    const NetAddress& address = address_;
     const auto connectUntil = Clock::now() + kConnectTime;
-    bool connected = false;
     std::string ignored;
-    while (!connected && Clock::now() < connectUntil) {
+    while (!connected_ && Clock::now() < connectUntil) {
         const LinkToHost::Event event = link_->take(std::chrono::milliseconds(50), ignored);
-        connected = event == LinkToHost::Event::Connected;
+        connected_ = event == LinkToHost::Event::Connected;
         if (event == LinkToHost::Event::Closed) break;
     }
-    if (!connected)
+    if (!connected_)
         throw FatalError(std::string(roleName(role)) + ": no session answers at " +
                          describe(address) + " (no answer in " +
                          std::to_string(kConnectTime.count()) + " s)");
@@ -73,11 +84,17 @@ SessionPeer::SessionPeer(const NetAddress& address, NetRole role, Identity ident
          describe(address));
 }
 
-SessionPeer::~SessionPeer() = default;
+// A run that ended on an error before it could say so (a window that would not open) still
+// says goodbye.
+SessionPeer::~SessionPeer() {
+    leave(Departure::Kind::Failed);
+}
 
-void SessionPeer::leave() {
-    if (disconnected_) return;
-    link_->leave();
+void SessionPeer::leave(Departure::Kind kind) {
+    if (disconnected_ || !connected_) return;
+    Departure why{kind};
+    if (outOfStepAt_) why = {Departure::Kind::OutOfStep, *outOfStepAt_};
+    link_->leave(why);
     disconnected_ = true;
 }
 
@@ -226,6 +243,7 @@ bool SessionPeer::poll(std::chrono::milliseconds wait) {
 }
 
 std::string SessionPeer::departure(std::int64_t turn, const char* what) const {
+    outOfStepAt_ = turn;
     return "out of step with the host at turn " + std::to_string(turn) + ": the game " + what;
 }
 

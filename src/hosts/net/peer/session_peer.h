@@ -52,8 +52,10 @@ class SessionPeer : public JournalFeed {
     // Whether the host said it ended the session.
     bool hostEnded() const { return ended_; }
     std::string status() const;
-    // Leaves the session (the host hears it at once rather than at a time-out).
-    void leave();
+    // Leaves the session, telling the host why (out of step, where the replay said so): the
+    // host hears it at once rather than at a time-out. A peer that goes without it (an error
+    // before the game ran) leaves as Failed.
+    void leave(Departure::Kind why);
 
     // What a host of this program never does, so that a hostile one cannot fill a peer's
     // memory or time. A session writes a few hundred bytes of journal a second (a fight in
@@ -72,6 +74,8 @@ class SessionPeer : public JournalFeed {
     static constexpr std::chrono::seconds kBacklogStall{20};
 
   private:
+    // Connects, says hello and waits for the welcome and the journal's head.
+    void join(const Identity& identity);
     // Waits up to `wait` for one event; false when none came.
     bool take(std::chrono::milliseconds wait);
     void handle(std::string_view bytes);
@@ -104,7 +108,9 @@ class SessionPeer : public JournalFeed {
     std::uint64_t liveBytes_ = 0;
     int peers_ = 0;
     bool ended_ = false;
+    bool connected_ = false;
     bool disconnected_ = false;
+    mutable std::optional<std::int64_t> outOfStepAt_;  // the turn departure() was asked for
     int buttons_ = 0;
     // The round trip a page asks the host for, when its link measures none.
     Clock::time_point start_ = Clock::now();

@@ -22,6 +22,10 @@ constexpr std::uint16_t kPingAfterSeconds = 3;
 constexpr std::uint16_t kHangUpAfterSeconds = 10;
 // What a page's handshake may carry: a browser's headers fit well within it.
 constexpr unsigned short kLongestHeaders = 4096;
+// The most libwebsockets writes at once; without it, what it reads at once (a peer's longest
+// message), so that a piece of journal went out in bits and a page's close that came meanwhile
+// was taken for a broken connection, without its reason.
+constexpr std::size_t kLongestWrite = 64 * 1024;
 
 class WebSocketPeerTransport;
 
@@ -62,6 +66,7 @@ class WebSocketLink final : public LinkToPeer {
 
     std::string in;         // the message being received, piece by piece
     bool overlong = false;  // a message beyond the longest was reported: nothing more is read
+    Departure departure;    // what the page's close said
 
   private:
     lws* wsi_;
@@ -129,7 +134,7 @@ class WebSocketPeerTransport final : public PeerTransport {
                          longest_ + 1,
                          0,
                          nullptr,
-                         0};
+                         kLongestWrite};
         protocols_[1] = {nullptr, nullptr, 0, 0, 0, nullptr, 0};
         retry_.secs_since_valid_ping = kPingAfterSeconds;
         retry_.secs_since_valid_hangup = kHangUpAfterSeconds;
@@ -198,9 +203,19 @@ class WebSocketPeerTransport final : public PeerTransport {
                     return -1;
                 }
                 return 0;
+            case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
+                // The close's payload: its code, two bytes in network order, and its reason.
+                if (data && data->link && len >= 2) {
+                    const auto* bytes = static_cast<const unsigned char*>(in);
+                    data->link->departure = departureOfClose(
+                        static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]),
+                        std::string_view(static_cast<const char*>(in) + 2, len - 2));
+                }
+                return 0;
             case LWS_CALLBACK_CLOSED:
                 if (data && data->link) {
-                    if (self->events_) self->events_->disconnected(*data->link);
+                    if (self->events_)
+                        self->events_->disconnected(*data->link, data->link->departure);
                     delete data->link;
                     data->link = nullptr;
                     --self->links_;
