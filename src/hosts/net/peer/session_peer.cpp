@@ -16,13 +16,15 @@ constexpr auto kConnectTime = std::chrono::seconds(5);
 constexpr auto kWelcomeTime = std::chrono::seconds(30);
 // How often a catch-up that takes a while says how far it has come.
 constexpr auto kProgressInterval = std::chrono::seconds(2);
-
-std::string megabytes(std::uint64_t bytes) {
-    const std::uint64_t tenths = (bytes * 10 + (1 << 19)) >> 20;
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
-}
 // How often a page asks for its round trip.
 constexpr auto kPingInterval = std::chrono::seconds(1);
+
+// "12.3 MB" (MiB, to a tenth), for any size a host may claim.
+std::string megabytes(std::uint64_t bytes) {
+    constexpr std::uint64_t kMiB = 1 << 20;
+    const std::uint64_t tenths = bytes / kMiB * 10 + ((bytes % kMiB) * 10 + kMiB / 2) / kMiB;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
 
 const char* roleName(NetRole role) {
     return role == NetRole::Player ? "--join" : "--watch";
@@ -48,8 +50,6 @@ SessionPeer::SessionPeer(const NetAddress& address, NetRole role, Identity ident
 }
 
 void SessionPeer::join(const Identity& identity) {
-    const NetRole role = role_;
-    const NetAddress& address = address_;
     const auto connectUntil = Clock::now() + kConnectTime;
     std::string ignored;
     while (!connected_ && Clock::now() < connectUntil) {
@@ -58,16 +58,16 @@ void SessionPeer::join(const Identity& identity) {
         if (event == LinkToHost::Event::Closed) break;
     }
     if (!connected_)
-        throw FatalError(std::string(roleName(role)) + ": no session answers at " +
-                         describe(address) + " (no answer in " +
+        throw FatalError(std::string(roleName(role_)) + ": no session answers at " +
+                         describe(address_) + " (no answer in " +
                          std::to_string(kConnectTime.count()) + " s)");
     link_->send(
-        encodeMessage(Hello{kNetProtocolVersion, identity.gameVersion, identity.content, role}));
+        encodeMessage(Hello{kNetProtocolVersion, identity.gameVersion, identity.content, role_}));
     link_->flush();
     const auto welcomeUntil = Clock::now() + kWelcomeTime;
     while (!welcomed_) {
         if (Clock::now() > welcomeUntil)
-            throw FatalError(std::string(roleName(role)) + ": the host at " + describe(address) +
+            throw FatalError(std::string(roleName(role_)) + ": the host at " + describe(address_) +
                              " did not let this peer in within " +
                              std::to_string(kWelcomeTime.count()) + " s");
         take(std::chrono::milliseconds(50));
@@ -80,8 +80,8 @@ void SessionPeer::join(const Identity& identity) {
         watchBacklog();
     }
     eventsSeen_ = released_ + reader_.journal().events.size();
-    say_(std::string(role == NetRole::Player ? "joined" : "watching") + " the session at " +
-         describe(address));
+    say_(std::string(role_ == NetRole::Player ? "joined" : "watching") + " the session at " +
+         describe(address_));
 }
 
 // A run that ended on an error before it could say so (a window that would not open) still
