@@ -10,14 +10,22 @@
 
 #include "hosts/net/raw_host.h"
 #include "hosts/net/session_fixture.h"
+#include "support/heap_in_use.h"
 
 namespace korv::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A peer fed the worst stream stays below this.
+// A peer fed the worst stream stays below this. Under AddressSanitizer the figure is the
+// sanitizer's (its shadow and the freed memory it holds back), not the program's: not checked.
 constexpr long kMostPeerKib = 64 * 1024;
+
+void expectBoundedMemory([[maybe_unused]] const ProgramProcess& peer) {
+#ifndef KORV_ASAN_HEAP
+    EXPECT_LT(peer.peakKibibytes(), kMostPeerKib);
+#endif
+}
 
 // The peer joined to `host`, welcomed with a backlog of `backlog` that the host sends then.
 void welcome(RawHost& host, const std::string& backlog) {
@@ -41,7 +49,7 @@ TEST(HostileHost, AStreamFasterThanAGameWritesIsLeftWithItsReason) {
                               "far more than a game writes; leaving\n"),
               std::string::npos)
         << peer.err();
-    EXPECT_LT(peer.peakKibibytes(), kMostPeerKib);
+    expectBoundedMemory(peer);
 }
 
 TEST(HostileHost, AGapNoRecorderLeavesEndsThePeerAtOnce) {
@@ -84,7 +92,7 @@ TEST(HostileHost, AHugeBacklogIsCaughtUpInBoundedMemory) {
     EXPECT_EQ(peer.finish(30s), 0) << peer.err();
     EXPECT_NE(peer.err().find("korvalidy: the host ended the session"), std::string::npos)
         << peer.err();
-    EXPECT_LT(peer.peakKibibytes(), kMostPeerKib);
+    expectBoundedMemory(peer);
 }
 
 // Lines that cost the replay the most for their bytes, the longest gap a recorder leaves: the
@@ -110,7 +118,7 @@ TEST(HostileHost, AHostFasterThanThePeerPlaysFillsNoMemory) {
     peer.kill();
     EXPECT_NE(peer.err().find("korvalidy: catching up with the session: "), std::string::npos)
         << peer.err();
-    EXPECT_LT(peer.peakKibibytes(), kMostPeerKib);
+    expectBoundedMemory(peer);
 }
 
 // A late joiner's backlog takes as long as its link needs, as long as it keeps coming: here

@@ -77,7 +77,7 @@ void SessionPeer::join(const Identity& identity) {
     while (!headIn()) {
         take(std::chrono::milliseconds(50));
         if (disconnected_) lost();
-        watchBacklog();
+        watchBacklog(true);
     }
     eventsSeen_ = released_ + reader_.journal().events.size();
     say_(std::string(role_ == NetRole::Player ? "joined" : "watching") + " the session at " +
@@ -182,13 +182,13 @@ void SessionPeer::countLive(std::size_t bytes) {
                          " of journal in a second, far more than a game writes; leaving");
 }
 
-void SessionPeer::watchBacklog() {
+void SessionPeer::watchBacklog(bool waited) {
     if (backlogIn()) return;
     const auto now = Clock::now();
     const std::string share =
         std::to_string(received_ * 100 / std::max<std::uint64_t>(backlog_, 1)) + " % of " +
         megabytes(backlog_);
-    if (now - lastArrival_ > kBacklogStall)
+    if (waited && now - lastArrival_ > kBacklogStall)
         throw FatalError("the host at " + describe(address_) +
                          " stopped sending the session so far: nothing in " +
                          std::to_string(kBacklogStall.count()) + " s, with " + share + " come");
@@ -221,14 +221,24 @@ void SessionPeer::askRoundTrip() {
     link_->flush();
 }
 
+// What the replay has let go of lies before the first event: the turns from it to the last
+// are at least those it has yet to play.
+bool SessionPeer::farEnoughAhead() {
+    const auto& events = reader_.journal().events;
+    return events.size() >= kMostEventsAhead ||
+           (!events.empty() && events.back().turn - events.front().turn >= kMostTurnsAhead);
+}
+
 bool SessionPeer::poll(std::chrono::milliseconds wait) {
     askRoundTrip();
     const auto until = Clock::now() + wait;
     for (;;) {
-        // Enough to play: the link waits.
-        if (reader_.journal().events.size() >= kMostEventsAhead) return true;
+        if (farEnoughAhead()) {
+            watchBacklog(false);
+            return true;
+        }
         take(serviceWait(until, Clock::now()));
-        watchBacklog();
+        watchBacklog(true);
         const std::size_t events = released_ + reader_.journal().events.size();
         if (events != eventsSeen_) {
             eventsSeen_ = events;

@@ -65,10 +65,12 @@ class SessionPeer : public JournalFeed {
     static constexpr std::uint64_t kMostLiveBytesPerSecond = 1 << 20;
     // Days of a session at a few hundred bytes a second, hours at the ceiling.
     static constexpr std::uint64_t kMostBacklog = std::uint64_t{256} << 20;
-    // The events read ahead of the replay: what the host sends beyond them waits in the link,
-    // whose window holds the host back, until the replay has played them. Some 2.5 MB, a
-    // second's play at most.
+    // What is read ahead of the replay: what the host sends beyond it waits in the link, whose
+    // window holds the host back, until the replay has played it down. Some 2.5 MB of events
+    // at most, and turns the replay plays in some 10 ms (a tenth of a second in a fight that
+    // draws every frame), so that the link, not served meanwhile, is answered in good time.
     static constexpr std::size_t kMostEventsAhead = 1 << 16;
+    static constexpr std::int64_t kMostTurnsAhead = 1'000'000;
     // The backlog comes as fast as the link carries it; a host that stops sending it while
     // its link lives is given up after this long.
     static constexpr std::chrono::seconds kBacklogStall{20};
@@ -84,9 +86,10 @@ class SessionPeer : public JournalFeed {
     bool backlogIn() const { return welcomed_ && received_ >= backlog_; }
     // Whether the replay can start: the head is whole once an event follows it.
     bool headIn() { return backlogIn() || !reader_.journal().events.empty(); }
-    // While the backlog comes: a line now and then on how far, and the end of a host that
-    // stopped sending it.
-    void watchBacklog();
+    bool farEnoughAhead();
+    // While the backlog comes: a line now and then on how far, and, when the replay waited
+    // for it, the end of a host that stopped sending it.
+    void watchBacklog(bool waited);
     void askRoundTrip();
     [[noreturn]] void lost() const;
 
