@@ -67,8 +67,8 @@ class SessionPeer : public JournalFeed {
     static constexpr std::uint64_t kMostBacklog = std::uint64_t{256} << 20;
     // What is read ahead of the replay: what the host sends beyond it waits in the link, whose
     // window holds the host back, until the replay has played it down. Some 2.5 MB of events
-    // at most, and turns the replay plays in some 10 ms (a tenth of a second in a fight that
-    // draws every frame), so that the link, not served meanwhile, is answered in good time.
+    // at most, and turns the replay plays in some 12 ms (a third of a second in a fight, whose
+    // replay draws every frame), so that the link, not served meanwhile, is answered in time.
     static constexpr std::size_t kMostEventsAhead = 1 << 16;
     static constexpr std::int64_t kMostTurnsAhead = 1'000'000;
     // The backlog comes as fast as the link carries it; a host that stops sending it while
