@@ -144,7 +144,7 @@ int run(const Options& o, const HostChoice& choice) {
     const Played played = play(o, dir, headless, script, stack, *game, *services);
     offerJournalMark(choice, nullptr);
     stack.finishRecording(services->framebuffer());
-    const bool hostEnded = stack.leaveSession();
+    const bool hostEnded = stack.leaveSession(played.fatal.has_value());
     const bool over = !played.fatal && hostEnded;
     const int dumpStatus = writeLastDumps(o, *services);
     HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),

@@ -133,10 +133,10 @@ void SessionStack::finishRecording(const Framebuffer& screen) {
     if (host_) host_->end();
 }
 
-bool SessionStack::leaveSession() {
+bool SessionStack::leaveSession(bool failed) {
     if (!peer_) return false;
     const bool over = peer_->hostEnded() || (replayer_ && replayer_->reachedTheEnd());
-    peer_->leave();
+    peer_->leave(failed ? Departure::Kind::Failed : Departure::Kind::Left);
     return over;
 }
 

@@ -55,7 +55,8 @@ class SessionStack {
     void finishRecording(const Framebuffer& screen);
     // Leaves the session this run is a peer of. True when the host's session was over (the
     // journal's end reached, or the host said so), false when the player left it first.
-    bool leaveSession();
+    // `failed`: the run stopped on an error of its own, which the host is told.
+    bool leaveSession(bool failed);
     // Every line recorded reached the file, and the journal replayed was not cut short.
     bool journalWhole() const;
 

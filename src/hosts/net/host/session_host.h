@@ -70,7 +70,7 @@ class SessionHost : private LinkToPeerEvents {
     void connected(LinkToPeer& link) override;
     void received(LinkToPeer& link, std::string_view message) override;
     void tooLong(LinkToPeer& link, std::size_t bytes) override;
-    void disconnected(LinkToPeer& link) override;
+    void disconnected(LinkToPeer& link, const Departure& why) override;
     Peer* find(const LinkToPeer& link);
     void handleMessage(Peer& peer, std::string_view bytes);
     void handleHello(Peer& peer, std::string_view bytes);
@@ -91,6 +91,7 @@ class SessionHost : private LinkToPeerEvents {
     std::string unsent_;   // what the peers have not been sent yet
     std::vector<MouseInput> mouse_;
     bool seatChanged_ = false;
+    bool ending_ = false;  // end() lets the peers go
 };
 
 }  // namespace korv
