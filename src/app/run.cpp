@@ -13,6 +13,7 @@
 #include "app/last_dumps.h"
 #include "app/replay_directory.h"
 #include "app/session_stack.h"
+#include "app/signal_ending.h"
 #include "hosts/headless/headless_backend.h"
 #include "hosts/headless/script.h"
 #include "hosts/journal/journal.h"
@@ -54,6 +55,19 @@ std::optional<int> joinSession(const Options& o, const HostChoice& choice, Sessi
         reportEnd(choice, kExitFatal, e.what());
         return kExitFatal;
     }
+}
+
+// Mend: a replay or a peer in a temporary directory ended by SIGINT, SIGTERM or SIGHUP leaves
+// no directory behind, and still ends by that signal
+// (test: ReplayDirectory.EachEndingSignalRemovesIt).
+//
+// The run ends in order on the signal (signal_ending.h), which a replay's waits hear through
+// the display and the game's polls on the stack's top. The handlers come once the display is
+// there, so that a window's own still hear the signal.
+std::unique_ptr<Backend> watchedDisplay(std::unique_ptr<Backend> display, bool watch) {
+    if (!watch) return display;
+    catchEndingSignals();
+    return display ? std::make_unique<SignalWatch>(std::move(display)) : nullptr;
 }
 
 // A page may take the journal before the session ends; the recorder marks how far it came.
@@ -125,12 +139,17 @@ int run(const Options& o, const HostChoice& choice) {
     SessionStack stack(o, content, choice);
     const fs::path dir = choice.workingDirectory(o, replayDirectory);
     HeadlessBackend* headless = nullptr;
-    std::unique_ptr<Backend> display = bottomBackend(o, choice, dir, headless);
+    const bool watch = replayDirectory.made();
+    std::unique_ptr<Backend> display =
+        watchedDisplay(bottomBackend(o, choice, dir, headless), watch);
     if (const std::optional<int> failed = joinSession(o, choice, stack, display.get()))
         return *failed;
     // The other side of a session plays in real time.
     if (headless && (o.host || isPeer(o))) headless->keepRealTime();
-    Backend& backend = stack.build(std::move(display), dir);
+    Backend& stackTop = stack.build(std::move(display), dir);
+    std::optional<SignalWatch> watchedTop;
+    if (watch) watchedTop.emplace(stackTop);
+    Backend& backend = watchedTop ? *watchedTop : stackTop;
 
     auto services = std::make_unique<ScreenServices>(backend, dir);
     services->files().setContentDirectory(content);
@@ -145,7 +164,7 @@ int run(const Options& o, const HostChoice& choice) {
     const Played played = play(o, dir, headless, script, stack, *game, *services);
     offerJournalMark(choice, nullptr);
     stack.finishRecording(services->framebuffer());
-    const bool hostEnded = stack.leaveSession();
+    const bool hostEnded = stack.leaveSession(played.fatal.has_value());
     const bool over = !played.fatal && hostEnded;
     const int dumpStatus = writeLastDumps(o, *services);
     HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),

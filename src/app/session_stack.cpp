@@ -33,8 +33,15 @@ SessionStack::SessionStack(const Options& o, const fs::path& content, const Host
 
 SessionStack::~SessionStack() = default;
 
-SessionIdentity SessionStack::identity() const {
-    return SessionIdentity{KORVALIDY_VERSION, contentHash(content_)};
+// Mend: a host's content is what its game reads, the copies in its working directory before the
+// content directory's: started with --dir from elsewhere, it no longer hashes the directory it
+// was started in and refuses every peer as "other content"
+// (test: SessionContent.AHostWithADirFromElsewhereLetsPeersIn).
+SessionIdentity SessionStack::identity(const fs::path& gameDirectory) const {
+    const FileChannels files(gameDirectory, content_);
+    return SessionIdentity{KORVALIDY_VERSION, contentHash([&](const std::string& name) {
+                               return files.readPathOf(name);
+                           })};
 }
 
 void SessionStack::join(Backend* lobby) {
@@ -48,8 +55,10 @@ void SessionStack::join(Backend* lobby) {
         lobby_->show(PeerStage{PeerStage::Kind::Connecting, describe(address)});
         shown = [this](const PeerStage& stage) { lobby_->show(stage); };
     }
+    // A peer plays in a new directory (a temporary one, a page's storage) that holds none of
+    // the content: its game reads all of it from the content directory.
+    const SessionIdentity self = identity(content_);
     auto link = choice_.linkToHost(address, o_.join ? "--join" : "--watch");
-    const SessionIdentity self = identity();
     peer_ = std::make_unique<SessionPeer>(address, role,
                                           SessionPeer::Identity{self.gameVersion, self.content},
                                           sayOnline, std::move(link), std::move(shown));
@@ -109,7 +118,7 @@ void SessionStack::record(const std::optional<fs::path>& file, const fs::path& d
     head.gameVersion = KORVALIDY_VERSION;
     head.battle = o_.battle;
     head.files = readChangeableFiles(FileChannels(dir));
-    Backend& below = hostSession();
+    Backend& below = hostSession(dir);
     RecordingBackend::Output out{journalFile_.get(), file ? file->string() : "", dir,
                                  [](const std::string& m) { printError(m); }};
     if (host_) out.stream = [this](std::string_view t) { host_->append(t); };
@@ -121,10 +130,10 @@ void SessionStack::record(const std::optional<fs::path>& file, const fs::path& d
 
 // The host's session sits between the recorder (which streams the journal to it) and the
 // display.
-Backend& SessionStack::hostSession() {
+Backend& SessionStack::hostSession(const fs::path& dir) {
     if (!o_.host) return *display_;
     if (!choice_.hostSession) throw FatalError("--host: this program cannot host a session");
-    host_ = choice_.hostSession(o_, identity(), sayOnline, *display_);
+    host_ = choice_.hostSession(o_, identity(dir), sayOnline, *display_);
     return host_->layer();
 }
 
@@ -146,10 +155,10 @@ void SessionStack::finishRecording(const Framebuffer& screen) {
     if (host_) host_->end();
 }
 
-bool SessionStack::leaveSession() {
+bool SessionStack::leaveSession(bool failed) {
     if (!peer_) return false;
     const bool over = peer_->hostEnded() || (replayer_ && replayer_->reachedTheEnd());
-    peer_->leave();
+    peer_->leave(failed ? Departure::Kind::Failed : Departure::Kind::Left);
     return over;
 }
 

@@ -65,7 +65,8 @@ class SessionStack {
     void finishRecording(const Framebuffer& screen);
     // Leaves the session this run is a peer of. True when the host's session was over (the
     // journal's end reached, or the host said so), false when the player left it first.
-    bool leaveSession();
+    // `failed`: the run stopped on an error of its own, which the host is told.
+    bool leaveSession(bool failed);
     // Every line recorded reached the file, and the journal replayed was not cut short.
     bool journalWhole() const;
 
@@ -73,10 +74,11 @@ class SessionStack {
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    SessionIdentity identity() const;
+    // Who this program is to the other side of a session, its game's files in `gameDirectory`.
+    SessionIdentity identity(const std::filesystem::path& gameDirectory) const;
     std::optional<std::filesystem::path> journalFile() const;
     void record(const std::optional<std::filesystem::path>& file, const std::filesystem::path& dir);
-    Backend& hostSession();
+    Backend& hostSession(const std::filesystem::path& dir);
     Backend* peerDisplay();
 
     const Options& o_;

@@ -5,6 +5,7 @@
 #include "hosts/journal/journal_check.h"
 #include "hosts/journal/journal_clock.h"
 #include "platform/fatal_error.h"
+#include "platform/shown_text.h"
 
 namespace korv {
 
@@ -12,7 +13,8 @@ ReplayBackend::ReplayBackend(const Journal& journal, Backend* display,
                              std::filesystem::path directory, JournalFeed* feed)
     : LayeredBackend(display),
       events_(journal.events),
-      gameVersion_(journal.gameVersion),
+      // Only a message shows it, and the journal may come from anywhere.
+      gameVersion_(shownText(journal.gameVersion, 80)),
       feed_(feed),
       directory_(std::move(directory)) {}
 
@@ -22,6 +24,7 @@ const JournalEvent* ReplayBackend::upcoming(bool lineAfterCheck) {
         return lineAfterCheck && events_[next_].kind == 'c' && next_ + 1 >= events_.size();
     };
     while (feed_ && wanted()) {
+        next_ -= feed_->letGo(next_);
         if (!feed_->poll(kDisplayInterval)) break;
         showScreen(true);
     }

@@ -23,6 +23,11 @@ class JournalFeed {
     virtual bool catchingUp(std::size_t next) = 0;
     // What the game did wrong at `turn`, as a message: `what` says how it left the path.
     virtual std::string departure(std::int64_t turn, const char* what) const = 0;
+    // The replay has played the events before `played`, and the head's files were restored
+    // before its first turn: the feed may let go of them, all but the last event played.
+    // Returns how many it dropped from the front of the events, which the replay's place
+    // moves back by; a session of hours would otherwise keep every event it ever sent.
+    virtual std::size_t letGo(std::size_t played) = 0;
 };
 
 // Plays a journal back into the game: on each turn the keys and mouse changes recorded for

@@ -33,6 +33,7 @@ class SilentHost : public JournalFeed {
     std::string departure(std::int64_t, const char* what) const override {
         return std::string("departed: the game ") + what;
     }
+    std::size_t letGo(std::size_t) override { return 0; }
 };
 
 struct Case {

@@ -3,6 +3,7 @@
 // gone) is given up, said once, and the peer ends with status 1.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -49,9 +50,9 @@ TEST(LostHost, APeerWaitsOutAStalledHostAndFollowsItToTheEnd) {
     ASSERT_NE(port, 0);
     ProgramProcess watcher(watcherDir, peerArguments("--watch", port), "watcher");
     ASSERT_TRUE(host.waitForErr("a watcher joined from", 10s));
-    host.pause();
+    host.signal(SIGSTOP);
     std::this_thread::sleep_for(3s);
-    host.resume();
+    host.signal(SIGCONT);
 
     ASSERT_EQ(host.finish(30s), 0) << host.err();
     EXPECT_EQ(watcher.finish(15s), 0) << watcher.err();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +32,10 @@ class ProgramProcess {
     using Clock = std::chrono::steady_clock;
 
     // Starts KORVALIDY_BINARY with `args` in `dir`; stdout and stderr go to NAME.out and
-    // NAME.err there, stdin is /dev/null.
-    ProgramProcess(const GameDir& dir, std::vector<std::string> args, std::string name = "program")
+    // NAME.err there, stdin is /dev/null. A `descriptorLimit` other than 0 is its
+    // RLIMIT_NOFILE.
+    ProgramProcess(const GameDir& dir, std::vector<std::string> args, std::string name = "program",
+                   rlim_t descriptorLimit = 0)
         : errFile_(dir.path() / (name + ".err")), name_(std::move(name)) {
         const std::string outFile = (dir.path() / (name_ + ".out")).string();
         args.insert(args.begin(), KORVALIDY_BINARY);
@@ -41,12 +44,17 @@ class ProgramProcess {
         argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            // Only async-signal-safe calls between fork and exec.
+            // Only async-signal-safe calls between fork and exec. The program hears the signals
+            // that end it as one started from a shell's foreground would, whatever the test's
+            // own runner ignores.
+            for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
             if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
             const int in = ::open("/dev/null", O_RDONLY);
             const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (in < 0 || out < 0 || err < 0) ::_exit(127);
+            const rlimit limit{descriptorLimit, descriptorLimit};
+            if (descriptorLimit && ::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
@@ -63,6 +71,9 @@ class ProgramProcess {
     }
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    // Its process id, for what /proc says of it.
+    pid_t pid() const { return pid_; }
 
     // What it has printed on stderr so far (UTF-8).
     std::string err() const { return readFile(errFile_); }
@@ -94,20 +105,23 @@ class ProgramProcess {
     void kill() {
         if (!running()) return;
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        rusage usage{};
+        ::wait4(pid_, nullptr, 0, &usage);
+        peakKib_ = usage.ru_maxrss;
         pid_ = -1;
     }
 
-    // Stops it where it is and lets it go on, as a machine that stalls (or a link that goes
-    // dead and comes back) would look to its peers.
-    void pause() {
-        if (running()) ::kill(pid_, SIGSTOP);
-    }
-    void resume() {
-        if (pid_ > 0) ::kill(pid_, SIGCONT);
+    // Sends it `signal` while it runs.
+    void signal(int signal) {
+        if (running()) ::kill(pid_, signal);
     }
 
-    // Waits for the program to end: its exit status, or -1 when it had to be killed at `limit`.
+    // The most memory it held at once (its peak resident set), in KiB, once it has ended; 0
+    // before.
+    long peakKibibytes() const { return peakKib_; }
+
+    // Waits for the program to end: its exit status, or -1 when it had to be killed at `limit`
+    // or a signal ended it (endingSignal() says which).
     int finish(std::chrono::seconds limit) {
         const auto until = Clock::now() + limit;
         while (running()) {
@@ -123,12 +137,18 @@ class ProgramProcess {
         return status_;
     }
 
+    // The signal that ended the program, 0 when it exited or still runs.
+    int endingSignal() const { return signal_; }
+
   private:
     bool running() {
         if (pid_ <= 0) return false;
         int raw = 0;
-        if (::waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+        rusage usage{};
+        if (::wait4(pid_, &raw, WNOHANG, &usage) != pid_) return true;
         status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        signal_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+        peakKib_ = usage.ru_maxrss;
         pid_ = -1;
         return false;
     }
@@ -137,6 +157,8 @@ class ProgramProcess {
     std::string name_;
     pid_t pid_ = -1;
     int status_ = -1;
+    int signal_ = 0;
+    long peakKib_ = 0;
 };
 
 }  // namespace korv::test

@@ -41,7 +41,7 @@ class WelcomingLink : public LinkToHost {
     void send(std::string_view) override {}
     bool measuresRoundTrip() const override { return true; }
     std::uint32_t roundTripMs() const override { return 7; }
-    void leave() override {}
+    void leave(const Departure&) override {}
 
   private:
     NetRole role_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "hosts/net/protocol/outside_text.h"
 #include "hosts/net/protocol/transports/enet_peer_transport.h"
 #include "hosts/net/protocol/transports/websocket_peer_transport.h"
 #include "platform/fatal_error.h"
@@ -22,15 +23,14 @@ struct SessionHost::Peer {
 
 SessionHost::SessionHost(const NetAddress& address, Identity identity,
                          std::function<void(const std::string&)> say, const WebListen& web)
-    : address_(address), identity_(std::move(identity)), say_(std::move(say)) {
-    // One slot more than the session takes, so that one peer too many hears why.
-    transports_.push_back(listenEnet(address, kMostPeers + 1));
+    : address_(address), identity_(std::move(identity)), say_(std::move(say)), refusals_(say_) {
+    transports_.push_back(listenEnet(address, kMostPeers, kLongestPeerMessage));
     address_.port = transports_.back()->port();
     say_("hosting a session on " + describe(address_));
     if (web.port) {
         NetAddress webAddress{address.host, *web.port};
-        transports_.push_back(
-            listenWebSocket(webAddress, web.origins, kLongestPeerMessage, kMostPeers + 1, say_));
+        transports_.push_back(listenWebSocket(webAddress, web.origins, kLongestPeerMessage,
+                                              kMostPeers + 1, refusals_));
         webAddress.port = transports_.back()->port();
         say_("page peers join over WebSocket at " + describe(webAddress));
     }
@@ -60,6 +60,7 @@ void SessionHost::service() {
     flushJournal();
     for (const auto& t : transports_) t->service(*this);
     dropSilent(Clock::now());
+    refusals_.flush();
 }
 
 SessionHost::Peer* SessionHost::find(const LinkToPeer& link) {
@@ -132,7 +133,7 @@ void SessionHost::handleHello(Peer& peer, std::string_view bytes) {
     if (hello->gameVersion != identity_.gameVersion)
         return refuse(peer,
                       "another version of the game (the host runs " + identity_.gameVersion +
-                          ", the peer " + hello->gameVersion + ")",
+                          ", the peer " + shownOutsideText(hello->gameVersion) + ")",
                       "refused");
     if (hello->content != identity_.content)
         return refuse(peer, "other content (td.dat or the ship pictures differ from the host's)",
@@ -170,7 +171,10 @@ void SessionHost::welcome(Peer& peer, NetRole role) {
 void SessionHost::refuse(Peer& peer, const std::string& reason, const char* verb) {
     const bool wasPlayer = peer.state == Peer::State::Playing;
     const bool wasLive = peer.live();
-    say_(std::string(verb) + " " + peer.name() + ": " + reason);
+    // A reason may quote what the peer sent (its version string): shown escaped in the log.
+    refusals_.refuse(
+        addressOfName(peer.name()), std::string(verb) + " " + std::string(refusalKind(reason)),
+        std::string(verb) + " " + peer.name() + ": " + shownOutsideText(reason, kLongestReason));
     peer.link->send(encodeMessage(Refusal{reason}));
     peer.state = Peer::State::Leaving;
     peer.link->closeLater();
@@ -181,12 +185,17 @@ void SessionHost::refuse(Peer& peer, const std::string& reason, const char* verb
     if (wasLive) sendCount();
 }
 
-void SessionHost::disconnected(LinkToPeer& link) {
+void SessionHost::disconnected(LinkToPeer& link, const Departure& why) {
     Peer* peer = find(link);
     if (!peer) return;
     if (peer->live()) {
         const bool player = peer->state == Peer::State::Playing;
-        say_(std::string(player ? "the player" : "a watcher") + " left (" + peer->name() + ")");
+        const std::string who = player ? "the player" : "a watcher";
+        // A link that went without a word died, unless the host itself closed it at the end.
+        if (why.kind == Departure::Kind::Unsaid && !ending_)
+            say_(who + " was lost (" + peer->name() + "): its link went silent");
+        else
+            say_(who + " left (" + peer->name() + ")" + departureNote(why));
         if (player) {
             seatChanged_ = true;
             mouse_.push_back(MouseInput{});
@@ -208,6 +217,7 @@ void SessionHost::sendCount() {
 }
 
 void SessionHost::end() {
+    ending_ = true;
     flushJournal();
     broadcast(encodeMessage(SessionEnd{}));
     for (const auto& p : peers_) p->link->closeLater();
@@ -219,6 +229,7 @@ void SessionHost::end() {
     const auto until = Clock::now() + std::chrono::seconds(15);
     while (!peers_.empty() && Clock::now() < until)
         for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
+    refusals_.flushAll();
 }
 
 bool SessionHost::playerJoined() const {

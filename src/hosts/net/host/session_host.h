@@ -12,6 +12,7 @@
 #include "hosts/net/protocol/link_to_peer.h"
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
+#include "hosts/net/protocol/refusal_log.h"
 
 namespace korv {
 
@@ -73,7 +74,7 @@ class SessionHost : private LinkToPeerEvents {
     void connected(LinkToPeer& link) override;
     void received(LinkToPeer& link, std::string_view message) override;
     void tooLong(LinkToPeer& link, std::size_t bytes) override;
-    void disconnected(LinkToPeer& link) override;
+    void disconnected(LinkToPeer& link, const Departure& why) override;
     Peer* find(const LinkToPeer& link);
     void handleMessage(Peer& peer, std::string_view bytes);
     void handleHello(Peer& peer, std::string_view bytes);
@@ -88,12 +89,14 @@ class SessionHost : private LinkToPeerEvents {
     NetAddress address_;
     Identity identity_;
     std::function<void(const std::string&)> say_;
+    RefusalLog refusals_;  // the lines for peers turned away, a few a second at most
     std::vector<std::unique_ptr<Peer>> peers_;
     std::string journal_;  // the whole session so far, for peers that join late
     std::string unsent_;   // what the peers have not been sent yet
     std::vector<MouseInput> mouse_;
     bool seatChanged_ = false;
     std::function<void()> joinMark_;
+    bool ending_ = false;  // end() lets the peers go
 };
 
 }  // namespace korv

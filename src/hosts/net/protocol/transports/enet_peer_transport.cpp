@@ -2,15 +2,25 @@
 
 #include <memory>
 
+#include "hosts/net/protocol/transports/enet_datagram.h"
+#include "hosts/net/protocol/transports/enet_door.h"
 #include "hosts/net/protocol/transports/enet_library.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
 namespace {
 
-// ENet itself refuses packets beyond this: far more than any message of a peer, so that the
-// host sees a too-long one and says so before it would have to store a flood of fragments.
+// ENet refuses to send or store a message beyond this: twice the longest piece of journal the
+// host sends. A peer's own messages are far shorter; one beyond its longest is refused from
+// its first fragment, before ENet would store the rest.
 constexpr std::size_t kLongestPacket = 64 * 1024;
+// What ENet stores of one peer's messages that are not yet whole or in order: a thousand of a
+// peer's longest, a second of the most it may send. ENet's own 32 MiB let 17 connections that
+// started messages of 64 KiB and never finished them take half a gigabyte.
+constexpr std::size_t kMostWaitingData = 64 * 1024;
+// Slots beyond the session's peers: as many again for peers that are saying hello or being
+// refused (each hears why it is not let in), and twice as many for handshakes under way.
+constexpr std::size_t kSlotsPerPeer = 4;
 // Events taken in one service: a flood of them waits for the next turn, the game goes on.
 constexpr int kMostEventsATurn = 256;
 
@@ -26,6 +36,11 @@ class EnetLink final : public LinkToPeer {
     std::uint32_t roundTripMs() const override { return peer_.roundTripTime; }
     bool closing() const { return closing_; }
 
+    // The longest message this peer has started beyond the longest it may send, until the
+    // session is told.
+    std::size_t overlong = 0;
+    bool overlongTold = false;
+
   private:
     ENetPeer& peer_;
     std::string name_;
@@ -34,14 +49,17 @@ class EnetLink final : public LinkToPeer {
 
 class EnetPeerTransport final : public PeerTransport {
   public:
-    EnetPeerTransport(const NetAddress& address, int peers) {
+    EnetPeerTransport(const NetAddress& address, int peers, std::size_t longestMessage)
+        : longest_(longestMessage), door_(static_cast<std::size_t>(peers) * kSlotsPerPeer) {
         startEnet();
         const ENetAddress listen = enetAddress(address, "--host");
-        host_ = enet_host_create(&listen, static_cast<std::size_t>(peers), 1, 0, 0);
+        host_ = enet_host_create(&listen, static_cast<std::size_t>(peers) * kSlotsPerPeer, 1, 0, 0);
         if (!host_)
             throw FatalError("--host: cannot listen on " + describe(address) +
                              " (the port is taken, or the address is not this machine's)");
         host_->maximumPacketSize = kLongestPacket;
+        host_->maximumWaitingData = kMostWaitingData;
+        host_->intercept = &EnetPeerTransport::intercept;
         port_ = address.port;
         if (ENetAddress bound{}; enet_socket_get_address(host_->socket, &bound) == 0)
             port_ = bound.port;
@@ -54,20 +72,60 @@ class EnetPeerTransport final : public PeerTransport {
     }
 
     void service(LinkToPeerEvents& events) override {
+        const Screening screening(this);
         enet_host_flush(host_);
         ENetEvent event;
         for (int n = 0; n < kMostEventsATurn && enet_host_service(host_, &event, 0) > 0; ++n)
             handle(events, event);
+        afterService(events);
         enet_host_flush(host_);
     }
     void serviceFor(LinkToPeerEvents& events, std::chrono::milliseconds wait) override {
+        const Screening screening(this);
         ENetEvent event;
         if (enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count())) > 0)
             handle(events, event);
+        afterService(events);
     }
     std::uint16_t port() const override { return port_; }
 
   private:
+    // ENet's intercept takes no pointer of ours: the transport whose service is running.
+    static inline thread_local EnetPeerTransport* screening_ = nullptr;
+    struct Screening {
+        explicit Screening(EnetPeerTransport* t) { screening_ = t; }
+        ~Screening() { screening_ = nullptr; }
+    };
+    // Every datagram, before ENet reads it; 0: ENet reads it as usual.
+    static int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
+        if (screening_ && screening_->host_ == host) screening_->screen();
+        return 0;
+    }
+    void screen() {
+        const DatagramLook look = lookAtDatagram(host_->receivedData, host_->receivedDataLength);
+        if (look.opensConnection)
+            return door_.makeRoom(*host_, host_->receivedAddress, look.connectID,
+                                  EnetDoor::Clock::now());
+        if (look.longestMessage <= longest_ || look.peer >= host_->peerCount) return;
+        ENetPeer& peer = host_->peers[look.peer];
+        // ENet reads a datagram only from its peer's own address.
+        if (peer.address.host != host_->receivedAddress.host ||
+            peer.address.port != host_->receivedAddress.port)
+            return;
+        if (auto* link = static_cast<EnetLink*>(peer.data))
+            link->overlong = std::max(link->overlong, look.longestMessage);
+    }
+
+    void afterService(LinkToPeerEvents& events) {
+        door_.sweep(*host_, EnetDoor::Clock::now());
+        for (std::size_t i = 0; i < host_->peerCount; ++i) {
+            auto* link = static_cast<EnetLink*>(host_->peers[i].data);
+            if (!link || !link->overlong || link->overlongTold || link->closing()) continue;
+            link->overlongTold = true;
+            events.tooLong(*link, link->overlong);
+        }
+    }
+
     void handle(LinkToPeerEvents& events, ENetEvent& event) {
         auto* link = static_cast<EnetLink*>(event.peer->data);
         switch (event.type) {
@@ -79,7 +137,7 @@ class EnetPeerTransport final : public PeerTransport {
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE:
-                if (link && !link->closing())
+                if (link && !link->closing() && !link->overlong)
                     events.received(
                         *link, std::string_view(reinterpret_cast<const char*>(event.packet->data),
                                                 event.packet->dataLength));
@@ -87,7 +145,7 @@ class EnetPeerTransport final : public PeerTransport {
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 if (link) {
-                    events.disconnected(*link);
+                    events.disconnected(*link, departureOfWord(event.data));
                     delete link;
                     event.peer->data = nullptr;
                 }
@@ -97,14 +155,17 @@ class EnetPeerTransport final : public PeerTransport {
         }
     }
 
+    std::size_t longest_;
+    EnetDoor door_;
     ENetHost* host_ = nullptr;
     std::uint16_t port_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<PeerTransport> listenEnet(const NetAddress& address, int peers) {
-    return std::make_unique<EnetPeerTransport>(address, peers);
+std::unique_ptr<PeerTransport> listenEnet(const NetAddress& address, int peers,
+                                          std::size_t longestMessage) {
+    return std::make_unique<EnetPeerTransport>(address, peers, longestMessage);
 }
 
 }  // namespace korv
