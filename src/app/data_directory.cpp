@@ -64,8 +64,12 @@ void createWorkingDirectory(const fs::path& directory) {
                          (ec ? ec.message() : std::string("not a directory")));
 }
 
+fs::path contentPlace(const fs::path& program, const fs::path& relativeContent) {
+    return (program.parent_path() / relativeContent).lexically_normal();
+}
+
 fs::path findContentDirectory(const fs::path& program, const fs::path& relativeContent) {
-    const fs::path installed = (program.parent_path() / relativeContent).lexically_normal();
+    const fs::path installed = contentPlace(program, relativeContent);
     return holdsContent(installed) ? installed : fs::path();
 }
 

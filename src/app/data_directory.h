@@ -28,6 +28,11 @@ std::optional<std::string> unusableDirectory(const std::filesystem::path& direct
 // Makes the player's data directory on first start.
 void createWorkingDirectory(const std::filesystem::path& directory);
 
+// Where the program at `program` keeps its content when installed (`relativeContent` from its
+// directory), whether or not it is there.
+std::filesystem::path contentPlace(const std::filesystem::path& program,
+                                   const std::filesystem::path& relativeContent);
+
 // The installed content directory of the program at `program` (`relativeContent` from its
 // directory); empty when there is none holding td.dat, as for the program of a build tree.
 std::filesystem::path findContentDirectory(const std::filesystem::path& program,

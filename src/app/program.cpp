@@ -7,6 +7,7 @@
 #include "app/exit_status.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/signal_ending.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
@@ -23,16 +24,17 @@ int runProgram(int argc, char** argv, const HostChoice& choice) {
         reportEnd(choice, kExitBadOptions, e.message + " (see --help)");
         return kExitBadOptions;
     }
+    // A run that a signal ended has cleaned up by now: the program ends by that signal.
     try {
-        return run(options, choice);
+        return endAsSignalled(run(options, choice));
     } catch (const FatalError& e) {  // the window could not be opened
         printError(e.what());
         reportEnd(choice, kExitFatal, e.what());
-        return kExitFatal;
+        return endAsSignalled(kExitFatal);
     } catch (const std::exception& e) {
         printError(std::string("internal error: ") + e.what());
         reportEnd(choice, kExitFatal, std::string("internal error: ") + e.what());
-        return kExitFatal;
+        return endAsSignalled(kExitFatal);
     }
 }
 

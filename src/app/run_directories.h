@@ -19,7 +19,8 @@ std::filesystem::path programPath(const char* argv0);
 std::filesystem::path installedContentDirectory(const std::filesystem::path& program);
 
 // Where the game's content is read: the current directory for a replay or a peer in a
-// temporary directory, when it holds the content; else the installed content.
+// temporary directory, when it holds the content; else the installed content. A peer whose
+// game would find some content file nowhere is a FatalError that says where it looked.
 std::filesystem::path contentDirectory(const Options& o, const char* argv0);
 
 // Where the game's files are: --dir, a temporary directory of `replay`'s for a replay or a

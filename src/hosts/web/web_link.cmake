@@ -73,7 +73,9 @@ add_executable(korvalidy_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/page_main.cpp
 get_target_property(page_libraries korvalidy LINK_LIBRARIES)
 get_target_property(page_definitions korvalidy COMPILE_DEFINITIONS)
 target_link_libraries(korvalidy_bench PRIVATE ${page_libraries})
-target_compile_definitions(korvalidy_bench PRIVATE ${page_definitions})
+if(page_definitions)
+    target_compile_definitions(korvalidy_bench PRIVATE ${page_definitions})
+endif()
 set_target_properties(korvalidy_bench PROPERTIES OUTPUT_NAME korvalidy
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 korv_link_page(korvalidy_bench)

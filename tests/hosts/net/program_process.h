@@ -44,7 +44,10 @@ class ProgramProcess {
         argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            // Only async-signal-safe calls between fork and exec.
+            // Only async-signal-safe calls between fork and exec. The program hears the signals
+            // that end it as one started from a shell's foreground would, whatever the test's
+            // own runner ignores.
+            for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
             if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
             const int in = ::open("/dev/null", O_RDONLY);
             const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -102,11 +105,23 @@ class ProgramProcess {
     void kill() {
         if (!running()) return;
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        rusage usage{};
+        ::wait4(pid_, nullptr, 0, &usage);
+        peakKib_ = usage.ru_maxrss;
         pid_ = -1;
     }
 
-    // Waits for the program to end: its exit status, or -1 when it had to be killed at `limit`.
+    // Sends it `signal` while it runs.
+    void signal(int signal) {
+        if (running()) ::kill(pid_, signal);
+    }
+
+    // The most memory it held at once (its peak resident set), in KiB, once it has ended; 0
+    // before.
+    long peakKibibytes() const { return peakKib_; }
+
+    // Waits for the program to end: its exit status, or -1 when it had to be killed at `limit`
+    // or a signal ended it (endingSignal() says which).
     int finish(std::chrono::seconds limit) {
         const auto until = Clock::now() + limit;
         while (running()) {
@@ -122,12 +137,18 @@ class ProgramProcess {
         return status_;
     }
 
+    // The signal that ended the program, 0 when it exited or still runs.
+    int endingSignal() const { return signal_; }
+
   private:
     bool running() {
         if (pid_ <= 0) return false;
         int raw = 0;
-        if (::waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+        rusage usage{};
+        if (::wait4(pid_, &raw, WNOHANG, &usage) != pid_) return true;
         status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        signal_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+        peakKib_ = usage.ru_maxrss;
         pid_ = -1;
         return false;
     }
@@ -136,6 +157,8 @@ class ProgramProcess {
     std::string name_;
     pid_t pid_ = -1;
     int status_ = -1;
+    int signal_ = 0;
+    long peakKib_ = 0;
 };
 
 }  // namespace korv::test

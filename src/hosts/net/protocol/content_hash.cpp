@@ -24,10 +24,14 @@ std::vector<std::string> contentFileNames() {
 }
 
 std::uint64_t contentHash(const std::filesystem::path& directory) {
+    return contentHash([&](const std::string& name) { return directory / name; });
+}
+
+std::uint64_t contentHash(const std::function<std::filesystem::path(const std::string&)>& where) {
     std::uint64_t h = kFnvOffset;
     for (const std::string& name : contentFileNames()) {
         mix(h, name);
-        std::ifstream in(directory / name, std::ios::binary);
+        std::ifstream in(where(name), std::ios::binary);
         if (!in) {
             mix(h, "\x01missing");
             continue;
