@@ -20,7 +20,10 @@ namespace korv {
 // requires it, every browser does it: an unmasked one is no browser's); no extension is
 // agreed, so no reserved bit is set; frames come in an order that makes messages. A message
 // is joined from its frames, and one longer than the longest is reported as soon as a frame's
-// header shows it, before its bytes are kept.
+// header (and its first byte, which wslay waits for) shows it, before its bytes are kept.
+// wslay's event layer checks most of this too, but refuses every fault alike (a close 1002
+// before any callback sees the frame, a message too long without its length): the host's log
+// names each one.
 enum class WebSocketOpcode : std::uint8_t {
     Continuation = 0x0,
     Text = 0x1,
@@ -71,9 +74,9 @@ class WebSocketReader {
 
     std::size_t longest_;
     wslay_frame_context* frames_ = nullptr;
-    std::string_view pending_;  // what take() has not yet handed to wslay
-    bool inHeader_ = true;      // until wslay hands over the frame's first piece
-    std::size_t headerBytes_ = 0;
+    std::string_view pending_;       // what take() has not yet handed to wslay
+    bool inHeader_ = true;           // until wslay hands over the frame's first piece
+    std::size_t headerBytes_ = 0;    // of the frame's header, handed a byte at a time
     std::uint64_t payloadLeft_ = 0;  // payload bytes of the frame still to hand over
     bool fin_ = false;
     WebSocketOpcode opcode_ = WebSocketOpcode::Continuation;

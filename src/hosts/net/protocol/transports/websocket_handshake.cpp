@@ -60,15 +60,14 @@ struct HeadReading {
         of(parser).head.target.append(at, length);
         return 0;
     }
+    // The head is read whole, so a name comes in one piece, and a value too unless it goes on
+    // over a second line, which no browser writes: refused.
     static int fieldName(http_parser* parser, const char* at, std::size_t length) {
         HeadReading& r = of(parser);
-        if (r.inValue || r.head.fields.empty()) r.head.fields.emplace_back();
+        r.head.fields.emplace_back(lower(std::string_view(at, length)), std::string());
         r.inValue = false;
-        r.head.fields.back().first += lower(std::string_view(at, length));
         return 0;
     }
-    // The head is read whole, so a value comes in one piece unless it goes on over a second
-    // line, which no browser writes: refused.
     static int fieldValue(http_parser* parser, const char* at, std::size_t length) {
         HeadReading& r = of(parser);
         if (r.inValue) return 1;
