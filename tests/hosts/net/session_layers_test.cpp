@@ -102,22 +102,22 @@ TEST_F(SessionLayers, PassOnEveryCallTheyDoNotChange) {
     const Case cases[] = {
         {"a recorder",
          recorder,
-         {"clock", "capture", "watch", "status", "note", "fatal", "sleep"},
+         {"clock", "capture", "asked", "watch", "status", "note", "fatal", "sleep"},
          {}},
-        {"a replay", replay, {"capture", "watch", "status", "note", "fatal", "sleep"}, {}},
+        {"a replay", replay, {"capture", "asked", "watch", "status", "note", "fatal", "sleep"}, {}},
         // The window's status is the session's own, rewritten on every few turns.
         {"an online host",
          hostLayer,
-         {"clock", "capture", "watch", "note", "fatal", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "fatal", "sleep"},
          {"status"}},
         {"an online player",
          peerLayer(NetRole::Player),
-         {"clock", "capture", "watch", "note", "fatal", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "fatal", "sleep"},
          {"status"}},
         // A watcher steers nothing: its pointer stays free.
         {"an online watcher",
          peerLayer(NetRole::Watcher),
-         {"clock", "watch", "note", "fatal", "sleep"},
+         {"clock", "asked", "watch", "note", "fatal", "sleep"},
          {"status", "capture"}},
     };
     for (const Case& c : cases) {
