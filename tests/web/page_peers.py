@@ -253,8 +253,22 @@ def check_answer(page, reference):
         page.browser.poll("korvalidy.session()",
                           lambda s: "ваш ответ: 1 — ещё бой, 2 — в меню" in s, 10,
                           "the page's line saying the answer is the player's")
+        # The click that captured the pointer may have fallen beside the canvas, which took
+        # the keys away from it; a player clicks the screen before typing.
+        centre = page.browser.evaluate(
+            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+            " return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()")
+        mouse(page, "mousePressed", centre["x"], centre["y"], 1)
+        mouse(page, "mouseReleased", centre["x"], centre["y"], 0)
         keys.press(page.browser, "2")
-        page.wait_text(lambda t: "И г р а т ь   в д в о е м" in t, "the title menu", 20)
+        try:
+            page.wait_text(lambda t: "И г р а т ь   в д в о е м" in t, "the title menu", 20)
+        except AssertionError as error:
+            raise AssertionError("%s\nthe page's focus: %s; its line: %r; the keys it saw: %s; "
+                                 "the host said: %s"
+                                 % (error, page.focus(), page.browser.evaluate(
+                                     "korvalidy.session()"), page.keys_seen()[-4:],
+                                    host.said()))
         page.browser.poll("korvalidy.session()", lambda s: "ваш ответ" not in s, 10,
                           "the page's line without the question once it was answered")
         host_text, host_picture = host.wait()
