@@ -6,6 +6,11 @@
 namespace korv {
 namespace {
 
+// Mend: the joined player answers the duel's rematch question with their own 1 or 2, which
+// only the host's keyboard could answer before, and types nothing anywhere else
+// (tests: RematchAnswer.ThePlayersKeyAnswersOnEveryMachine,
+// RematchAnswerOutsideTheQuestion.ChangesNothingAndIsSaidOnce).
+//
 // The player's answer goes into the keyboard as a press of the digit row's key would (its set
 // 1 make code, and the character it types), so that the recorder writes it down as it writes
 // the host's own keys, and every peer's game reads it where the host's did.
