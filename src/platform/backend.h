@@ -38,6 +38,9 @@ class Backend {
     virtual void turn(HostView& view, bool idle) = 0;
     // The duel steers a ship with the mouse; a window captures the pointer meanwhile.
     virtual void setMouseCaptured(bool /*captured*/) {}
+    // The duel's result screen waits for the top player's answer (1 or 2 typed): on one
+    // keyboard nothing changes; an online host then takes its joined player's answer too.
+    virtual void setTopPlayerAsked(bool /*asked*/) {}
     // A window shows drawings made between polls through this; a headless run has none.
     virtual DrawWatch* drawWatch() { return nullptr; }
     // An online session's state in a few words (UTF-8): a window keeps it in its title.

@@ -74,6 +74,8 @@ class ScreenServices {
     std::uint8_t scanCode();
     // Waits `seconds`, ended early by a key, which stays unread; 0 waits for a key.
     void pause(double seconds);
+    // The duel's result screen waits for the top player's answer, a key of their own.
+    void setTopPlayerAsked(bool asked) { backend_.setTopPlayerAsked(asked); }
     // Line input: prints the prompt (with "? " when asked), echoes, Backspace, Enter ends.
     std::string inputLine(std::string_view prompt, bool questionMark);
     // Numeric line input: text that is no number of the type prints "Redo from start" and
