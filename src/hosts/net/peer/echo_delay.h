@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
+#include "platform/mouse.h"
+
+namespace korv {
+
+// How long the player's mouse takes to come back in the host's journal: a move sent at time
+// t is in every fight frame confirmed after t + delay(), and in none confirmed before. The
+// way there (the link, the host's next frame, the host's sending, the link again) is measured
+// on the moves themselves: a move after a rest, when the confirmed mouse had long stood
+// still, comes back in the first confirmed frame whose mouse differs. A frame takes the move
+// up to one frame after it arrived, so the shortest of the recent echoes is the delay.
+class EchoDelay {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // Until a move has come back: a link of no length, a frame to the host's reading of the
+    // mouse and a frame to its sending.
+    explicit EchoDelay(Clock::duration assumed) : assumed_(assumed) {}
+
+    // The player moved the mouse (or pressed or let go of a button).
+    void moved(Clock::time_point when);
+    // A fight frame was confirmed with the game's mouse `mouse`.
+    void confirmed(Clock::time_point when, const MouseState& mouse);
+    // The fight is over: the next one starts with the mouse reset, which is no echo.
+    void fightEnded();
+    Clock::duration delay() const;
+
+  private:
+    static constexpr std::size_t kEchoesKept = 8;
+    // A move that never comes back (pushed against the screen's edge) is given up after this.
+    static constexpr auto kLongestEcho = std::chrono::seconds(2);
+    // A move this long after the one before stands on a confirmed mouse that has taken in all
+    // of that one, on any link a duel can be flown over.
+    static constexpr auto kRest = std::chrono::milliseconds(600);
+
+    struct Probe {
+        Clock::time_point sent;
+        MouseState before;
+    };
+
+    Clock::duration assumed_;
+    std::array<Clock::duration, kEchoesKept> echoes_{};
+    std::size_t count_ = 0;  // echoes measured, the newest at (count_ - 1) % kEchoesKept
+    std::optional<Clock::time_point> lastMove_;
+    std::optional<MouseState> confirmed_;
+    std::optional<Probe> probe_;
+};
+
+}  // namespace korv

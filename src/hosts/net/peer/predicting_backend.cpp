@@ -1,0 +1,87 @@
+#include "hosts/net/peer/predicting_backend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/timer_rate.h"
+
+namespace korv {
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+constexpr Seconds kFrame{1.0 / kTimerStepsPerSecond};
+
+// Two frames: one until the host's game reads the mouse, one until its lines are sent.
+constexpr auto kAssumedEcho =
+    std::chrono::duration_cast<PredictingBackend::Clock::duration>(2 * kFrame);
+
+}  // namespace
+
+PredictingBackend::PredictingBackend(Backend& display, FightFork& fork,
+                                     std::function<Clock::time_point()> now)
+    : LayeredBackend(display), fork_(fork), now_(std::move(now)), echo_(kAssumedEcho) {}
+
+void PredictingBackend::betweenFightFrames() {
+    const Clock::time_point now = now_();
+    fork_.copyConfirmed();
+    echo_.confirmed(now, fork_.confirmedMouse());
+    confirmedAt_ = now;
+    fighting_ = true;
+    restart_ = true;
+    LayeredBackend::betweenFightFrames();
+}
+
+void PredictingBackend::setMouseCaptured(bool captured) {
+    if (!captured) {
+        fighting_ = false;
+        echo_.fightEnded();
+    }
+    LayeredBackend::setMouseCaptured(captured);
+}
+
+PredictingBackend::Clock::time_point PredictingBackend::cut(int frame) const {
+    return confirmedAt_ - delay_ +
+           std::chrono::duration_cast<Clock::duration>(static_cast<double>(frame) * kFrame);
+}
+
+void PredictingBackend::runAhead(Clock::time_point now) {
+    const Clock::duration delay = echo_.delay();
+    if (restart_ || delay != delay_ || sent_.sentAfter(ranAt_)) {
+        fork_.restart();
+        restart_ = false;
+        forkRuns_ = true;
+        frames_ = 0;
+        delay_ = delay;
+    }
+    const double behind = Seconds(now - confirmedAt_ + delay) / kFrame;
+    const int most =
+        std::min(static_cast<int>(Seconds(delay) / kFrame) + 1 + kFramesPastTheEcho, kMostFrames);
+    const int wanted = std::clamp(static_cast<int>(std::floor(behind)) + 1, 1, most);
+    for (; forkRuns_ && frames_ < wanted; ++frames_) {
+        // The last frame takes everything up to now: the newest move shows at once.
+        const Clock::time_point to = frames_ + 1 == wanted ? now : cut(frames_ + 1);
+        forkRuns_ = fork_.step(sent_.between(cut(frames_), to));
+    }
+    ranAt_ = now;
+}
+
+void PredictingBackend::turn(HostView& view, bool idle) {
+    if (fighting_) runAhead(now_());
+    const MouseState before = view.mouse.read();
+    if (fighting_) {
+        HostView shown{fork_.screen(), fork_.text(), view.keyboard, view.mouse};
+        LayeredBackend::turn(shown, idle);
+    } else {
+        LayeredBackend::turn(view, idle);
+    }
+    const MouseState after = view.mouse.read();
+    if (after.x != before.x || after.y != before.y || after.buttons != before.buttons) {
+        const Clock::time_point now = now_();
+        sent_.add(now, after.x - before.x, after.y - before.y, after.buttons);
+        echo_.moved(now);
+    }
+    sent_.forget(now_() - kMovesKept);
+}
+
+}  // namespace korv
