@@ -47,12 +47,14 @@ PredictingBackend::Clock::time_point PredictingBackend::cut(int frame) const {
 
 void PredictingBackend::runAhead(Clock::time_point now) {
     const Clock::duration delay = echo_.delay();
-    if (restart_ || delay != delay_ || sent_.sentAfter(ranAt_)) {
+    // A move since the fork last ran belongs to its last frame, or to one it has not run.
+    if (restart_ || delay != delay_ || sent_.count() != movesRun_) {
         fork_.restart();
         restart_ = false;
         forkRuns_ = true;
         frames_ = 0;
         delay_ = delay;
+        movesRun_ = sent_.count();
     }
     const double behind = Seconds(now - confirmedAt_ + delay) / kFrame;
     const int most =
@@ -63,7 +65,6 @@ void PredictingBackend::runAhead(Clock::time_point now) {
         const Clock::time_point to = frames_ + 1 == wanted ? now : cut(frames_ + 1);
         forkRuns_ = fork_.step(sent_.between(cut(frames_), to));
     }
-    ranAt_ = now;
 }
 
 void PredictingBackend::turn(HostView& view, bool idle) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include "hosts/net/peer/echo_delay.h"
@@ -58,8 +59,8 @@ class PredictingBackend : public LayeredBackend {
     bool forkRuns_ = false;  // the fork's own fight goes on
     int frames_ = 0;         // run on the fork since it started
     Clock::time_point confirmedAt_{};
-    Clock::time_point ranAt_{};
-    Clock::duration delay_{};  // the echo delay the fork's frames were cut by
+    std::uint64_t movesRun_ = 0;  // the player's moves the fork's frames have taken in
+    Clock::duration delay_{};     // the echo delay the fork's frames were cut by
 };
 
 }  // namespace korv

@@ -5,6 +5,7 @@ namespace korv {
 void SentMouse::add(Clock::time_point when, int dx, int dy, int buttons) {
     if (sent_.size() >= kMostKept) dropOldest();
     sent_.push_back({when, dx, dy, buttons});
+    ++count_;
 }
 
 ForkMouse SentMouse::between(Clock::time_point from, Clock::time_point to) const {
@@ -17,10 +18,6 @@ ForkMouse SentMouse::between(Clock::time_point from, Clock::time_point to) const
         m.dy += s.dy;
     }
     return m;
-}
-
-bool SentMouse::sentAfter(Clock::time_point when) const {
-    return !sent_.empty() && sent_.back().when > when;
 }
 
 void SentMouse::forget(Clock::time_point when) {

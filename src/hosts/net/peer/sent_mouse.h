@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 #include "hosts/net/peer/fight_fork.h"
@@ -18,8 +19,8 @@ class SentMouse {
     void add(Clock::time_point when, int dx, int dy, int buttons);
     // The motion sent after `from` up to `to`, with the buttons as they were at `to`.
     ForkMouse between(Clock::time_point from, Clock::time_point to) const;
-    // Whether anything was sent after `when`.
-    bool sentAfter(Clock::time_point when) const;
+    // How many moves were sent so far.
+    std::uint64_t count() const { return count_; }
     // Lets go of what was sent before `when`; its buttons stay known.
     void forget(Clock::time_point when);
 
@@ -36,6 +37,7 @@ class SentMouse {
 
     std::deque<Sent> sent_;
     int buttonsBefore_ = 0;  // before the oldest kept
+    std::uint64_t count_ = 0;
 };
 
 }  // namespace korv
