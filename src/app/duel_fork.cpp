@@ -31,8 +31,8 @@ class ForkClock final : public Backend {
     // game's clock starts again from 0, which is another step too.
     void nextFrame(float lastTick) {
         turns_ = 0;
-        const double step = std::round(static_cast<double>(lastTick) * kTimerStepsPerSecond);
-        seconds_ = (step + 1.5) / kTimerStepsPerSecond;
+        const auto step = std::llround(static_cast<double>(lastTick) * kTimerStepsPerSecond);
+        seconds_ = (static_cast<double>(step) + 1.5) / kTimerStepsPerSecond;
     }
 
   private:
@@ -93,6 +93,10 @@ bool DuelFork::step(const ForkMouse& mouse) {
 
 MouseState DuelFork::confirmedMouse() const {
     return base_->services.mouse().read();
+}
+
+std::int64_t DuelFork::confirmedStep() const {
+    return std::llround(static_cast<double>(base_->game.settings.lastTick) * kTimerStepsPerSecond);
 }
 
 const Framebuffer& DuelFork::screen() const {

@@ -26,6 +26,7 @@ class DuelFork final : public FightFork {
     void restart() override;
     bool step(const ForkMouse& mouse) override;
     MouseState confirmedMouse() const override;
+    std::int64_t confirmedStep() const override;
     const Framebuffer& screen() const override;
     const TextGrid& text() const override;
 

@@ -12,7 +12,8 @@ bool same(const MouseState& a, const MouseState& b) {
 }  // namespace
 
 void EchoDelay::moved(Clock::time_point when) {
-    const bool rested = !lastMove_ || when - *lastMove_ >= kRest + delay();
+    const auto rest = count_ == 0 ? Clock::duration(kFirstRest) : delay() + kRestPastTheEcho;
+    const bool rested = !lastMove_ || when - *lastMove_ >= rest;
     if (!probe_ && rested && confirmed_) probe_ = Probe{when, *confirmed_};
     lastMove_ = when;
 }

@@ -10,17 +10,19 @@
 namespace korv {
 
 // How long the player's mouse takes to come back in the host's journal: a move sent at time
-// t is in every fight frame confirmed after t + delay(), and in none confirmed before. The
-// way there (the link, the host's next frame, the host's sending, the link again) is measured
-// on the moves themselves: a move after a rest, when the confirmed mouse had long stood
-// still, comes back in the first confirmed frame whose mouse differs. A frame takes the move
-// up to one frame after it arrived, so the shortest of the recent echoes is the delay.
+// t is in the game's mouse of every fight frame confirmed after t + delay(), and in none
+// confirmed before. The way there (the link, the host's turn that takes the move, the host's
+// next frame and its send, the link again) is measured on the moves themselves: a move after
+// a rest, when the confirmed mouse had long stood still, comes back in the first confirmed
+// frame whose mouse differs. A move waits up to a frame for that frame, so the shortest of the
+// recent echoes is the delay.
 class EchoDelay {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // Until a move has come back: a link of no length, a frame to the host's reading of the
-    // mouse and a frame to its sending.
+    // Until a move has come back: more than it takes on any link a duel is flown over, so
+    // that the guess takes a move in late rather than early (and then in twice, which only
+    // pushes the mouse the way it went).
     explicit EchoDelay(Clock::duration assumed) : assumed_(assumed) {}
 
     // The player moved the mouse (or pressed or let go of a button).
@@ -35,9 +37,11 @@ class EchoDelay {
     static constexpr std::size_t kEchoesKept = 8;
     // A move that never comes back (pushed against the screen's edge) is given up after this.
     static constexpr auto kLongestEcho = std::chrono::seconds(2);
-    // A move this long after the one before stands on a confirmed mouse that has taken in all
-    // of that one, on any link a duel can be flown over.
-    static constexpr auto kRest = std::chrono::milliseconds(600);
+    // A move this long after the one before stands on a confirmed mouse that has taken in
+    // that one: before any echo, on any link a duel can be flown over; after, a frame and a
+    // little more past the longest echo it can have.
+    static constexpr auto kFirstRest = std::chrono::milliseconds(600);
+    static constexpr auto kRestPastTheEcho = std::chrono::milliseconds(80);
 
     struct Probe {
         Clock::time_point sent;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/framebuffer.h"
 #include "platform/mouse.h"
 #include "platform/text_grid.h"
@@ -34,6 +36,9 @@ class FightFork {
     virtual bool step(const ForkMouse& mouse) = 0;
     // The game's mouse in the confirmed copy.
     virtual MouseState confirmedMouse() const = 0;
+    // The host's timer step (from midnight) the confirmed copy's last frame waited for: the
+    // host's game ends each fight frame on the timer's next step.
+    virtual std::int64_t confirmedStep() const = 0;
     // The copy's picture and text as its last frame left them.
     virtual const Framebuffer& screen() const = 0;
     virtual const TextGrid& text() const = 0;

@@ -11,7 +11,6 @@ namespace {
 using Seconds = std::chrono::duration<double>;
 
 constexpr Seconds kFrame{1.0 / kTimerStepsPerSecond};
-
 // Two frames: one until the host's game reads the mouse, one until its lines are sent.
 constexpr auto kAssumedEcho =
     std::chrono::duration_cast<PredictingBackend::Clock::duration>(2 * kFrame);
@@ -25,8 +24,13 @@ PredictingBackend::PredictingBackend(Backend& display, FightFork& fork,
 void PredictingBackend::betweenFightFrames() {
     const Clock::time_point now = now_();
     fork_.copyConfirmed();
-    echo_.confirmed(now, fork_.confirmedMouse());
-    confirmedAt_ = now;
+    const std::int64_t step = fork_.confirmedStep();
+    // A game that does not wait for the timer (slowdown off, or the fight's first frame, which
+    // finds a step it has not waited for yet) has no beat to run ahead on.
+    paced_ = fighting_ && step != step_;
+    step_ = step;
+    confirmedAt_ = beat_.confirmed(now, step);
+    echo_.confirmed(confirmedAt_, fork_.confirmedMouse());
     fighting_ = true;
     restart_ = true;
     LayeredBackend::betweenFightFrames();
@@ -56,21 +60,27 @@ void PredictingBackend::runAhead(Clock::time_point now) {
         delay_ = delay;
         movesRun_ = sent_.count();
     }
+    // The fork's frame k reads the mouse as the host's game will k frames after the confirmed
+    // one: at the start of that frame, which is the boundary k - 1 frames on, so it takes in
+    // what was sent up to cut(k - 1). Its first frame reads the confirmed mouse as it is. The
+    // fork runs on to the frame that reads what the player sends now.
     const double behind = Seconds(now - confirmedAt_ + delay) / kFrame;
     const int most =
-        std::min(static_cast<int>(Seconds(delay) / kFrame) + 1 + kFramesPastTheEcho, kMostFrames);
-    const int wanted = std::clamp(static_cast<int>(std::floor(behind)) + 1, 1, most);
+        std::min(static_cast<int>(Seconds(delay) / kFrame) + 2 + kFramesPastTheEcho, kMostFrames);
+    const int wanted = std::clamp(static_cast<int>(std::floor(behind)) + 2, 2, most);
     for (; forkRuns_ && frames_ < wanted; ++frames_) {
         // The last frame takes everything up to now: the newest move shows at once.
-        const Clock::time_point to = frames_ + 1 == wanted ? now : cut(frames_ + 1);
-        forkRuns_ = fork_.step(sent_.between(cut(frames_), to));
+        const Clock::time_point from = cut(std::max(frames_ - 1, 0));
+        const Clock::time_point to = frames_ + 1 == wanted ? now : cut(frames_);
+        forkRuns_ = fork_.step(sent_.between(from, to));
     }
 }
 
 void PredictingBackend::turn(HostView& view, bool idle) {
-    if (fighting_) runAhead(now_());
+    const bool ahead = fighting_ && paced_;
+    if (ahead) runAhead(now_());
     const MouseState before = view.mouse.read();
-    if (fighting_) {
+    if (ahead) {
         HostView shown{fork_.screen(), fork_.text(), view.keyboard, view.mouse};
         LayeredBackend::turn(shown, idle);
     } else {

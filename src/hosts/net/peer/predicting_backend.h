@@ -6,6 +6,7 @@
 
 #include "hosts/net/peer/echo_delay.h"
 #include "hosts/net/peer/fight_fork.h"
+#include "hosts/net/peer/frame_beat.h"
 #include "hosts/net/peer/sent_mouse.h"
 #include "platform/layered_backend.h"
 
@@ -18,10 +19,11 @@ namespace korv {
 // changed, the mouse came in a frame later) lasts only until the truth is in. The confirmed
 // game and its checks never see the fork; outside fights the player sees the confirmed game.
 //
-// Time is cut into the host's frames from the confirmed one: a frame confirmed at time c
-// holds what the player sent before c - d (d the echo delay), and each frame after it the
-// next 1/18.2 s of what was sent. The fork runs as many frames as take in what the player
-// has sent up to now, so a move shows in the very next picture.
+// Time is cut into the host's frames from the confirmed one: a frame made at time c (on the
+// beat of the host's timer) has in its game's mouse what the player sent before c - d (d the
+// echo delay), and each frame after it reads the next 1/18.2 s of what was sent. The fork
+// runs on to the frame that reads what the player has sent up to now, so a move shows in the
+// very next picture.
 class PredictingBackend : public LayeredBackend {
   public:
     using Clock = std::chrono::steady_clock;
@@ -54,7 +56,10 @@ class PredictingBackend : public LayeredBackend {
     std::function<Clock::time_point()> now_;
     SentMouse sent_;
     EchoDelay echo_;
+    FrameBeat beat_;
     bool fighting_ = false;  // a frame of this fight has been confirmed
+    bool paced_ = false;     // and the last one waited for its timer step
+    std::int64_t step_ = 0;  // the host's timer step the last one waited for
     bool restart_ = false;   // since the fork last started from it
     bool forkRuns_ = false;  // the fork's own fight goes on
     int frames_ = 0;         // run on the fork since it started

@@ -41,14 +41,15 @@ const EchoCase kCases[] = {
     {"AMoveAfterARest",
      {{0, Event::Confirm}, {10, Event::Move}, {55, Event::Confirm}, {140, Event::Confirm, 317}},
      130},
+    // Once an echo is known, a rest of that and a little more than a frame will do.
     {"TheShortestOfTheRecentEchoes",
      {{0, Event::Confirm},
       {10, Event::Move},
       {160, Event::Confirm, 317},
-      {1000, Event::Move},
-      {1095, Event::Confirm, 314},
-      {2000, Event::Move},
-      {2150, Event::Confirm, 311}},
+      {400, Event::Move},
+      {495, Event::Confirm, 314},
+      {800, Event::Move},
+      {950, Event::Confirm, 311}},
      95},
     // A move soon after another may stand on a confirmed mouse that lacks the one before: it
     // measures nothing.
@@ -56,8 +57,8 @@ const EchoCase kCases[] = {
      {{0, Event::Confirm},
       {10, Event::Move},
       {150, Event::Confirm, 317},
-      {300, Event::Move},
-      {400, Event::Confirm, 314}},
+      {200, Event::Move},
+      {300, Event::Confirm, 314}},
      140},
     // The next fight starts with the mouse reset, which is no echo of a move.
     {"AMoveAtTheFightsEnd",

@@ -55,31 +55,43 @@ class Prediction : public DuelTest {
   public:
     Prediction() : fork(std::filesystem::temp_directory_path()) {
         fork.follow(game);
+        game.settings.slowdown = 1;  // each frame waits for its timer step, as the host's do
         startFight(8);
         predictor.setMouseCaptured(true);
-        predictor.betweenFightFrames();  // at the fight's start, as the duel's loop says it
+        // The fight's first frame finds a step it did not wait for; from the next one on the
+        // frames stand on the timer's beat.
+        predictor.betweenFightFrames();
+        confirmFrame();
         start = topShip(services.framebuffer());
     }
     // A display turn `ms` later, with the player's move `dx` in it; what it showed.
     const Framebuffer& turnAfter(int ms, int dx = 0) {
         now += std::chrono::milliseconds(ms);
         display.move = dx;
+        sent += dx;
         HostView view{services.framebuffer(), services.textGrid(), ignoredKeys, playerMouse};
         predictor.turn(view, false);
         return *display.shown;
     }
-    // The confirmed game's next frame, its journal in a frame later, with the host's mouse
-    // moved by `hostDx`.
+    // The confirmed game's next frame, made and confirmed a timer step after the one before,
+    // as a host next door makes them. Its game reads the mouse at the frame's start; meanwhile
+    // the host's mouse moves by `hostDx` and, when the host takes them, by the player's moves,
+    // which the next frame reads.
     void confirmFrame(int hostDx = 0) {
-        now += std::chrono::microseconds(static_cast<int>(1e6 / kTimerStepsPerSecond));
-        moveMouse(hostDx);
+        boundary += std::chrono::microseconds(static_cast<int>(1e6 / kTimerStepsPerSecond));
+        now = boundary;
         ASSERT_EQ(frame(), DuelOutcome::Continue);
+        moveMouse(hostDx + (hostTakesThePlayersMoves ? sent : 0));
+        sent = 0;
         predictor.betweenFightFrames();
     }
 
     DuelFork fork;
     PlayerDisplay display;
     Clock::time_point now = Clock::time_point{} + 1h;
+    Clock::time_point boundary = now;  // of the last confirmed frame
+    int sent = 0;                      // the player's motion since then
+    bool hostTakesThePlayersMoves = false;
     PredictingBackend predictor{display, fork, [this] { return now; }};
     Keyboard ignoredKeys;
     Mouse playerMouse;
@@ -99,6 +111,26 @@ TEST_F(Prediction, TheNextPictureAnswersThePlayersMoveAndTheHostsLastKey) {
     EXPECT_GT(bottomShip(shown), bottom);
     EXPECT_EQ(topShip(confirmed), start);
     EXPECT_EQ(bottomShip(confirmed), bottom);
+}
+
+// A guess made on the right input comes true: the picture shown just after the player's
+// move is the one the host's game comes to a few frames later, the move read in the frame the
+// host reads it in (a move in the host's frame is read by the frame after it). The bottom
+// ship's laser, fired all along, tells every frame's picture from the others.
+TEST_F(Prediction, ARightGuessComesTrueFrameForFrame) {
+    hostTakesThePlayersMoves = true;
+    services.keyboard().setLatch(scan::kCtrl);
+    // A move late in a frame, after a rest, tells the prediction how soon moves come back.
+    turnAfter(50, -3);
+    for (int f = 0; f < 4; ++f) confirmFrame();
+    turnAfter(10, 3);
+    const auto guess = turnAfter(1).pixels;
+    bool cameTrue = false;
+    for (int f = 0; f < 5 && !cameTrue; ++f) {
+        confirmFrame();
+        cameTrue = services.framebuffer().pixels == guess;
+    }
+    EXPECT_TRUE(cameTrue);
 }
 
 // The guess was wrong: the host's game took the mouse the other way. As soon as the frame
