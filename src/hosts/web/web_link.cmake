@@ -68,7 +68,7 @@ korv_link_page(korvalidy)
 # the counters of benchmarks/web/ watching its backend. The shipped page has none of them.
 # It lands in bench/ under the page's own names, which the page's index.html loads; web.sh
 # puts it into build-web-bench/.
-add_executable(korvalidy_bench ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
+add_executable(korvalidy_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/page_main.cpp
                ${PROJECT_SOURCE_DIR}/benchmarks/web/page_counters.cpp)
 get_target_property(page_libraries korvalidy LINK_LIBRARIES)
 get_target_property(page_definitions korvalidy COMPILE_DEFINITIONS)
