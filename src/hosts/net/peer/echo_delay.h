@@ -14,8 +14,8 @@ namespace korv {
 // confirmed before. The way there (the link, the host's turn that takes the move, the host's
 // next frame and its send, the link again) is measured on the moves themselves: a move after
 // a rest, when the confirmed mouse had long stood still, comes back in the first confirmed
-// frame whose mouse differs. A move waits up to a frame for that frame, so the shortest of the
-// recent echoes is the delay.
+// frame whose mouse differs, and the frame before it lacked it. The delay lies between the
+// longest such lack and the shortest echo of the recent moves.
 class EchoDelay {
   public:
     using Clock = std::chrono::steady_clock;
@@ -46,10 +46,17 @@ class EchoDelay {
     struct Probe {
         Clock::time_point sent;
         MouseState before;
+        std::optional<Clock::time_point> lacking;  // the last frame confirmed without it
+    };
+    // A move came back in a frame confirmed `held` after it, and the frame before lacked it
+    // `lacked` after (nothing when that frame came before the move).
+    struct Echo {
+        Clock::duration held{};
+        std::optional<Clock::duration> lacked;
     };
 
     Clock::duration assumed_;
-    std::array<Clock::duration, kEchoesKept> echoes_{};
+    std::array<Echo, kEchoesKept> echoes_{};
     std::size_t count_ = 0;  // echoes measured, the newest at (count_ - 1) % kEchoesKept
     std::optional<Clock::time_point> lastMove_;
     std::optional<MouseState> confirmed_;

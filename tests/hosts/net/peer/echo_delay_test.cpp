@@ -1,6 +1,6 @@
 // The delay from a move of the player's mouse to the first confirmed frame that holds it, as
-// the prediction measures it on the moves: only a move after a rest tells it, and the shortest
-// recent echo is the delay (a frame takes a move up to a frame after it arrived).
+// the prediction measures it on the moves: only a move after a rest tells it, between the
+// frames that lacked it and the one that held it.
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,11 @@ constexpr int kAssumedMs = 110;
 
 const EchoCase kCases[] = {
     {"NoMoveYet", {{0, Event::Confirm}, {55, Event::Confirm}}, kAssumedMs},
+    // The frame 40 ms after the move lacked it, the one 120 ms after held it: the delay is
+    // between, three quarters of the way to the echo.
     {"AMoveAfterARest",
-     {{0, Event::Confirm}, {10, Event::Move}, {55, Event::Confirm}, {140, Event::Confirm, 317}},
-     130},
+     {{0, Event::Confirm}, {10, Event::Move}, {50, Event::Confirm}, {130, Event::Confirm, 317}},
+     100},
     // Once an echo is known, a rest of that and a little more than a frame will do.
     {"TheShortestOfTheRecentEchoes",
      {{0, Event::Confirm},
@@ -51,6 +53,15 @@ const EchoCase kCases[] = {
       {800, Event::Move},
       {950, Event::Confirm, 311}},
      95},
+    {"TheLongestLackOfTheRecentMoves",
+     {{0, Event::Confirm},
+      {10, Event::Move},
+      {50, Event::Confirm},
+      {100, Event::Confirm, 317},
+      {400, Event::Move},
+      {450, Event::Confirm, 317},
+      {500, Event::Confirm, 314}},
+     80},
     // A move soon after another may stand on a confirmed mouse that lacks the one before: it
     // measures nothing.
     {"AMoveSoonAfterAnother",
@@ -68,7 +79,7 @@ const EchoCase kCases[] = {
 
 class EchoDelayCases : public ::testing::TestWithParam<EchoCase> {};
 
-TEST_P(EchoDelayCases, IsTheShortestEchoOfAMoveAfterARest) {
+TEST_P(EchoDelayCases, LiesBetweenTheLacksAndTheEchoesOfMovesAfterARest) {
     const EchoCase& c = GetParam();
     EchoDelay echo{std::chrono::milliseconds(kAssumedMs)};
     const Clock::time_point start = Clock::time_point{} + 1h;
