@@ -1,9 +1,12 @@
 // How soon a joined player's own picture shows the top ship answering the mouse, on loopback:
 //
-//     net_own_ship [--no-prediction] [TRIALS]
+//     net_own_ship [--no-prediction] [--join HOST:PORT] [TRIALS]
+//     net_own_ship --host-script FILE
 //
-// Starts a headless host (the built program) that sets up a duel and waits, joins it in this
-// process with a display that looks at every picture it is handed, and, once the fight runs,
+// Starts a headless host (the built program) that sets up a duel and waits, or takes one
+// started elsewhere with the script that --host-script writes (in another network namespace,
+// behind a slow link), joins it in this process with a display that looks at every picture it
+// is handed, and, once the fight runs,
 // turns the top ship about TRIALS times (default 40) with a 3-pixel move of the mouse a while
 // after the one before. A trial's delay runs from the move to the first picture in which the
 // ship steps the new way; a trial whose ship then, within 0.4 s, steps back or by more than a
@@ -157,11 +160,18 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     bool prediction = true;
     int trials = 40;
+    std::string join;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--no-prediction") {
+        const std::string arg = argv[i];
+        if (arg == "--no-prediction") {
             prediction = false;
+        } else if (arg == "--join" && i + 1 < argc) {
+            join = argv[++i];
+        } else if (arg == "--host-script" && i + 1 < argc) {
+            std::ofstream(argv[++i]) << kHostScript;
+            return 0;
         } else {
-            trials = std::stoi(argv[i]);
+            trials = std::stoi(arg);
         }
     }
     const fs::path root = fs::temp_directory_path() / ("net_own_ship." + std::to_string(getpid()));
@@ -170,13 +180,17 @@ int main(int argc, char** argv) {
         for (const auto& f : fs::directory_iterator(KORVALIDY_GAME_DIR))
             fs::copy(f.path(), root / side / f.path().filename());
     }
-    std::ofstream(root / "host" / "host.txt") << kHostScript;
-    const pid_t host = startHost(root / "host");
-    const int port = hostedPort(root / "host" / "host.err");
-    if (port == 0) {
-        std::fprintf(stderr, "the host did not start:\n%s",
-                     readAll(root / "host/host.err").c_str());
-        return 1;
+    pid_t host = 0;
+    if (join.empty()) {
+        std::ofstream(root / "host" / "host.txt") << kHostScript;
+        host = startHost(root / "host");
+        const int port = hostedPort(root / "host" / "host.err");
+        if (port == 0) {
+            std::fprintf(stderr, "the host did not start:\n%s",
+                         readAll(root / "host/host.err").c_str());
+            return 1;
+        }
+        join = "127.0.0.1:" + std::to_string(port);
     }
 
     fs::current_path(root / "player");
@@ -192,14 +206,16 @@ int main(int argc, char** argv) {
         .hostSession = {},
         .page = std::nullopt,
     };
-    std::vector<std::string> args = {"korvalidy", "--join", "127.0.0.1:" + std::to_string(port)};
+    std::vector<std::string> args = {"korvalidy", "--join", join};
     if (!prediction) args.emplace_back("--no-prediction");
     std::vector<char*> joinArgs;
     for (std::string& a : args) joinArgs.push_back(a.data());
     const int status = runProgram(static_cast<int>(joinArgs.size()), joinArgs.data(), choice);
 
-    kill(host, SIGTERM);
-    waitpid(host, nullptr, 0);
+    if (host != 0) {
+        kill(host, SIGTERM);
+        waitpid(host, nullptr, 0);
+    }
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root);
     if (trialsRun.delays.empty()) {
