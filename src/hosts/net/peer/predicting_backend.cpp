@@ -11,9 +11,11 @@ namespace {
 using Seconds = std::chrono::duration<double>;
 
 constexpr Seconds kFrame{1.0 / kTimerStepsPerSecond};
-// Two frames: one until the host's game reads the mouse, one until its lines are sent.
+// Until a move has come back: longer than the way there and back on the links a duel is
+// flown over, so that a move is read late (which the truth only pushes on) rather than early
+// (which it takes back).
 constexpr auto kAssumedEcho =
-    std::chrono::duration_cast<PredictingBackend::Clock::duration>(2 * kFrame);
+    std::chrono::duration_cast<PredictingBackend::Clock::duration>(4 * kFrame);
 
 }  // namespace
 
