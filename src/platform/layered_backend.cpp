@@ -22,6 +22,10 @@ void LayeredBackend::setTopPlayerAsked(bool asked) {
     if (below_) below_->setTopPlayerAsked(asked);
 }
 
+void LayeredBackend::betweenFightFrames() {
+    if (below_) below_->betweenFightFrames();
+}
+
 DrawWatch* LayeredBackend::drawWatch() {
     return below_ ? below_->drawWatch() : Backend::drawWatch();
 }

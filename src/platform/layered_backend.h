@@ -21,6 +21,7 @@ class LayeredBackend : public Backend {
     void turn(HostView& view, bool idle) override;
     void setMouseCaptured(bool captured) override;
     void setTopPlayerAsked(bool asked) override;
+    void betweenFightFrames() override;
     DrawWatch* drawWatch() override;
     void showSessionStatus(std::string_view status) override;
     void showSessionNote(std::string_view note) override;
