@@ -29,7 +29,7 @@ namespace {
 
 // stderr says it in English; the title and the page in Russian, with the English after it.
 constexpr const char* kHostEnded = "the host ended the session";
-constexpr const char* kHostEndedShown = "ведущий завершил сессию (the host ended the session)";
+constexpr const char* kHostEndedShown = "ведущий закончил игру (the host ended the session)";
 
 // A fatal error as the title shows it: the message, in stderr's English, after the Russian
 // word for what it is.
@@ -44,10 +44,25 @@ std::unique_ptr<Backend> bottomBackend(const Options& o, const HostChoice& choic
     if (!o.headless) return choice.makeDisplay(o, dir);
     if (o.replay) return nullptr;
     auto h = std::make_unique<HeadlessBackend>(o.clock.value_or(HeadlessBackend::kDefaultStart));
-    // The other side of a session plays in real time.
-    if (o.host || isPeer(o)) h->keepRealTime();
     headless = h.get();
     return h;
+}
+
+// A peer's display is there before the session: it shows the join, and why it failed. A
+// headless peer says it on stderr only, and its script starts once the game does.
+std::optional<int> joinSession(const Options& o, const HostChoice& choice, SessionStack& stack,
+                               Backend* display) {
+    try {
+        stack.join(o.headless ? nullptr : display);
+        return std::nullopt;
+    } catch (const QuitRequest&) {
+        return 0;  // the window closed before the host answered
+    } catch (const FatalError& e) {
+        printError(e.what());
+        stack.showJoinFailure(utf8Message(e.what()));
+        reportEnd(choice, kExitFatal, e.what());
+        return kExitFatal;
+    }
 }
 
 // Mend: a replay or a peer in a temporary directory ended by SIGINT, SIGTERM or SIGHUP leaves
@@ -133,8 +148,13 @@ int run(const Options& o, const HostChoice& choice) {
     const fs::path dir = choice.workingDirectory(o, replayDirectory);
     HeadlessBackend* headless = nullptr;
     const bool watch = replayDirectory.made();
-    Backend& stackTop =
-        stack.build(watchedDisplay(bottomBackend(o, choice, dir, headless), watch), dir);
+    std::unique_ptr<Backend> display =
+        watchedDisplay(bottomBackend(o, choice, dir, headless), watch);
+    if (const std::optional<int> failed = joinSession(o, choice, stack, display.get()))
+        return *failed;
+    // The other side of a session plays in real time.
+    if (headless && (o.host || isPeer(o))) headless->keepRealTime();
+    Backend& stackTop = stack.build(std::move(display), dir);
     std::optional<SignalWatch> watchedTop;
     if (watch) watchedTop.emplace(stackTop);
     Backend& backend = watchedTop ? *watchedTop : stackTop;
@@ -157,9 +177,13 @@ int run(const Options& o, const HostChoice& choice) {
     const int dumpStatus = writeLastDumps(o, *services);
     HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),
                   services->mouse()};
-    if (played.fatal) backend.showFatalError(view, shownError(*played.fatal));
+    if (played.fatal) {
+        stack.showPeerEnd(false, *played.fatal);
+        backend.showFatalError(view, shownError(*played.fatal));
+    }
     if (over) {
         printError(kHostEnded);
+        stack.showPeerEnd(true, kHostEnded);
         backend.showFatalError(view, kHostEndedShown);
     }
     int status = played.status != 0 ? played.status : dumpStatus;

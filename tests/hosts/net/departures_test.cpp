@@ -124,9 +124,9 @@ TEST(PeerDepartures, APeerTellsTheHostWhyItLeaves) {
     }
 }
 
-// A window peer where there is no display joins, then cannot open its window: the host hears
-// it go at once instead of counting it until the link's time-out.
-TEST(PeerDepartures, AWatcherWithoutADisplaySaysGoodbye) {
+// A window peer where there is no display ends before it joins: its window comes first, to
+// show the join as it goes, so the host never counts a peer that could not show the session.
+TEST(PeerDepartures, AWatcherWithoutADisplayNeverJoins) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
     GameDir hostDir, watcherDir;
     hostDir.write("host.txt", kToTheMenu + "wait 30\n");
@@ -137,7 +137,7 @@ TEST(PeerDepartures, AWatcherWithoutADisplaySaysGoodbye) {
     ProgramProcess watcher(watcherDir, {"--watch", "127.0.0.1:" + std::to_string(port)}, "watcher");
     EXPECT_EQ(watcher.finish(15s), 1);
     EXPECT_NE(watcher.err().find("no display found"), std::string::npos) << watcher.err();
-    EXPECT_TRUE(host.waitForErr("): it stopped on an error of its own\n", 20s));
+    EXPECT_EQ(countOf(host.err(), "a watcher joined"), 0) << host.err();
     EXPECT_EQ(countOf(host.err(), "was lost"), 0) << host.err();
     host.kill();
 }

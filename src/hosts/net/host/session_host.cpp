@@ -155,6 +155,15 @@ void SessionHost::handleHello(Peer& peer, std::string_view bytes) {
 }
 
 void SessionHost::welcome(Peer& peer, NetRole role) {
+    // Mend: a peer that joins a host idling in a menu shows the menu, not the screen of the
+    // journal's last line, which the host's game may have left many seconds ago: the backlog
+    // ends with the recorder's mark of the present turn. The mark reaches the peers already in
+    // as any line does, before the newcomer counts
+    // (test: JoinedScreen.AWatcherOfAHostIdlingInTheMenuShowsTheMenuWithinASecond).
+    if (joinMark_) {
+        joinMark_();
+        flushJournal();
+    }
     peer.state = role == NetRole::Player ? Peer::State::Playing : Peer::State::Watching;
     peer.link->send(encodeMessage(Welcome{role, journal_.size()}));
     for (std::size_t at = 0; at < journal_.size(); at += kLongestJournalPiece)

@@ -16,8 +16,11 @@ constexpr auto kConnectTime = std::chrono::seconds(5);
 constexpr auto kWelcomeTime = std::chrono::seconds(30);
 // How often a catch-up that takes a while says how far it has come.
 constexpr auto kProgressInterval = std::chrono::seconds(2);
-// How often a page asks for its round trip.
-constexpr auto kPingInterval = std::chrono::seconds(1);
+// How often a peer asks its host for an answer: often enough that a live host is heard well
+// within kHostWaitShown on a slow link that loses a packet now and then.
+constexpr auto kPingInterval = std::chrono::milliseconds(250);
+// How long a wait of the join gives the display meanwhile: about a display frame.
+constexpr auto kLobbyWait = std::chrono::milliseconds(16);
 
 // "12.3 MB" (MiB, to a tenth), for any size a host may claim.
 std::string megabytes(std::uint64_t bytes) {
@@ -34,12 +37,13 @@ const char* roleName(NetRole role) {
 
 SessionPeer::SessionPeer(const NetAddress& address, NetRole role, Identity identity,
                          std::function<void(const std::string&)> say,
-                         std::unique_ptr<LinkToHost> link)
+                         std::unique_ptr<LinkToHost> link, Lobby lobby)
     : link_(std::move(link)),
       address_(address),
       role_(role),
       say_(std::move(say)),
-      reader_("the host's journal", kLiveJournalLimits) {
+      reader_("the host's journal", kLiveJournalLimits),
+      lobby_(std::move(lobby)) {
     try {
         join(identity);
     } catch (...) {
@@ -53,7 +57,8 @@ void SessionPeer::join(const Identity& identity) {
     const auto connectUntil = Clock::now() + kConnectTime;
     std::string ignored;
     while (!connected_ && Clock::now() < connectUntil) {
-        const LinkToHost::Event event = link_->take(std::chrono::milliseconds(50), ignored);
+        showLobby(PeerStage::Kind::Connecting);
+        const LinkToHost::Event event = link_->take(kLobbyWait, ignored);
         connected_ = event == LinkToHost::Event::Connected;
         if (event == LinkToHost::Event::Closed) break;
     }
@@ -70,15 +75,18 @@ void SessionPeer::join(const Identity& identity) {
             throw FatalError(std::string(roleName(role_)) + ": the host at " + describe(address_) +
                              " did not let this peer in within " +
                              std::to_string(kWelcomeTime.count()) + " s");
-        take(std::chrono::milliseconds(50));
+        showLobby(PeerStage::Kind::Connecting);
+        take(kLobbyWait);
         if (disconnected_) lost();
     }
     lastArrival_ = progressShown_ = Clock::now();
     while (!headIn()) {
-        take(std::chrono::milliseconds(50));
+        showLobby(PeerStage::Kind::CatchingUp);
+        take(kLobbyWait);
         if (disconnected_) lost();
         watchBacklog(true);
     }
+    heard_ = Clock::now();
     eventsSeen_ = released_ + reader_.journal().events.size();
     say_(std::string(role_ == NetRole::Player ? "joined" : "watching") + " the session at " +
          describe(address_));
@@ -98,8 +106,62 @@ void SessionPeer::leave(Departure::Kind kind) {
     disconnected_ = true;
 }
 
-void SessionPeer::lost() const {
-    throw FatalError("the connection to the host at " + describe(address_) + " was lost");
+void SessionPeer::lost(const std::string& why) {
+    linkLost_ = true;
+    throw FatalError("the connection to the host at " + describe(address_) + " was lost" + why);
+}
+
+void SessionPeer::showLobby(PeerStage::Kind kind) {
+    if (!lobby_) return;
+    const auto now = Clock::now();
+    if (now - lobbyShown_ < kLobbyWait) return;
+    lobbyShown_ = now;
+    PeerStage stage = this->stage();
+    stage.kind = kind;
+    lobby_(stage);
+}
+
+// Half for the backlog's bytes coming, half for the replay going through its events: on a
+// slow link the one takes the time, on a slow machine the other.
+int SessionPeer::catchUpPercent() const {
+    const double come = backlog_ == 0 ? 1.0 : static_cast<double>(received_) / backlog_;
+    const double run = backlogEvents_ == 0 ? (backlogIn() ? 1.0 : 0.0)
+                                           : static_cast<double>(replayed_) / backlogEvents_;
+    return std::clamp(static_cast<int>(50 * std::min(come, 1.0) + 50 * std::min(run, 1.0)), 0, 100);
+}
+
+bool SessionPeer::catchingUp(std::size_t next) {
+    replayed_ = std::max(replayed_, released_ + next);
+    const bool behind = !backlogIn() || replayed_ < backlogEvents_;
+    if (behind) showLobby(PeerStage::Kind::CatchingUp);
+    return behind;
+}
+
+PeerStage SessionPeer::stage() const {
+    PeerStage stage;
+    stage.address = describe(address_);
+    if (!welcomed_) return stage;
+    stage.percent = catchUpPercent();
+    if (!backlogIn() || replayed_ < backlogEvents_) {
+        stage.kind = PeerStage::Kind::CatchingUp;
+        return stage;
+    }
+    stage.kind = PeerStage::Kind::Following;
+    stage.silence = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard_);
+    return stage;
+}
+
+void SessionPeer::mindTheSilence(Clock::time_point now) {
+    const auto silence = now - heard_;
+    // While the backlog comes, a host that stops sending it has its own, longer limit
+    // (watchBacklog).
+    if (silence >= kSilenceLimit && backlogIn())
+        lost(" (nothing heard for " + std::to_string(kSilenceLimit.count()) + " s)");
+    if (silence >= kHostWaitShown && !waitSaid_) {
+        waitSaid_ = true;
+        say_("waiting for the host at " + describe(address_) + ": nothing heard for " +
+             std::to_string(kHostWaitShown.count()) + " s");
+    }
 }
 
 bool SessionPeer::take(std::chrono::milliseconds wait) {
@@ -120,6 +182,15 @@ bool SessionPeer::take(std::chrono::milliseconds wait) {
 }
 
 void SessionPeer::handle(std::string_view bytes) {
+    const auto now = Clock::now();
+    if (waitSaid_) {
+        waitSaid_ = false;
+        say_(
+            "the host at " + describe(address_) + " is heard again after " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - heard_).count()) +
+            " s");
+    }
+    heard_ = now;
     const DecodedMessage decoded = decodeMessage(bytes);
     if (!decoded.message)
         throw FatalError("the host sent a message this program cannot read: " + decoded.error);
@@ -212,9 +283,9 @@ std::size_t SessionPeer::letGo(std::size_t played) {
     return gone - 1;
 }
 
-void SessionPeer::askRoundTrip() {
+void SessionPeer::keepInTouch() {
     const auto now = Clock::now();
-    if (link_->measuresRoundTrip() || disconnected_ || now - pinged_ < kPingInterval) return;
+    if (disconnected_ || now - pinged_ < kPingInterval) return;
     pinged_ = now;
     const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_);
     link_->send(encodeMessage(Ping{static_cast<std::uint32_t>(stamp.count())}));
@@ -230,14 +301,17 @@ bool SessionPeer::farEnoughAhead() {
 }
 
 bool SessionPeer::poll(std::chrono::milliseconds wait) {
-    askRoundTrip();
+    keepInTouch();
     const auto until = Clock::now() + wait;
     for (;;) {
         if (farEnoughAhead()) {
             watchBacklog(false);
             return true;
         }
-        take(serviceWait(until, Clock::now()));
+        // Only a wait that found nothing has heard nothing: messages waiting to be taken (a
+        // page the browser let sleep) count as heard.
+        if (!take(serviceWait(until, Clock::now())) && !disconnected_ && !ended_)
+            mindTheSilence(Clock::now());
         watchBacklog(true);
         const std::size_t events = released_ + reader_.journal().events.size();
         if (events != eventsSeen_) {

@@ -9,6 +9,7 @@
 
 #include "hosts/journal/journal.h"
 #include "hosts/journal/replay_backend.h"
+#include "hosts/net/peer/peer_overlay.h"
 #include "hosts/net/protocol/link_to_host.h"
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
@@ -26,11 +27,20 @@ class SessionPeer : public JournalFeed {
         std::string gameVersion;
         std::uint64_t content = 0;
     };
+    // Shows the display a stage while the game does not run yet or has not caught up (see
+    // PeerLobby); called often, at the display's pace at most.
+    using Lobby = std::function<void(const PeerStage&)>;
+    // A host not heard from for this long is given up: it gives up a silent peer after 7-11 s
+    // (its ENet link's resends), and a peer that waits longer would only show a session that
+    // is no longer there.
+    static constexpr std::chrono::seconds kSilenceLimit{8};
+
     // Connects over `link` and says hello; returns once the host has let it in and the
     // journal's head has arrived: the replay catches up on the rest of the journal so far as
     // it comes. A FatalError when the host cannot be reached or refuses (with its reason).
     SessionPeer(const NetAddress& address, NetRole role, Identity identity,
-                std::function<void(const std::string&)> say, std::unique_ptr<LinkToHost> link);
+                std::function<void(const std::string&)> say, std::unique_ptr<LinkToHost> link,
+                Lobby lobby = {});
     ~SessionPeer() override;
     SessionPeer(const SessionPeer&) = delete;
     SessionPeer& operator=(const SessionPeer&) = delete;
@@ -40,9 +50,7 @@ class SessionPeer : public JournalFeed {
     NetRole role() const { return role_; }
 
     bool poll(std::chrono::milliseconds wait) override;
-    bool catchingUp(std::size_t next) const override {
-        return !backlogIn() || released_ + next < backlogEvents_;
-    }
+    bool catchingUp(std::size_t next) override;
     std::string departure(std::int64_t turn, const char* what) const override;
     std::size_t letGo(std::size_t played) override;
 
@@ -51,7 +59,11 @@ class SessionPeer : public JournalFeed {
     void sendMouse(int dx, int dy, int buttons);
     // Whether the host said it ended the session.
     bool hostEnded() const { return ended_; }
+    // Whether the link to the host was lost (the host closed it, or fell silent too long).
+    bool linkLost() const { return linkLost_; }
     std::string status() const;
+    // Where the session stands now.
+    PeerStage stage() const;
     // Leaves the session, telling the host why (out of step, where the replay said so): the
     // host hears it at once rather than at a time-out. A peer that goes without it (an error
     // before the game ran) leaves as Failed.
@@ -90,8 +102,15 @@ class SessionPeer : public JournalFeed {
     // While the backlog comes: a line now and then on how far, and, when the replay waited
     // for it, the end of a host that stopped sending it.
     void watchBacklog(bool waited);
-    void askRoundTrip();
-    [[noreturn]] void lost() const;
+    // Asks the host for an answer now and then: a page's round trip, and every peer's proof
+    // that the host is there while its game writes nothing.
+    void keepInTouch();
+    // Notes a host not heard from for a while, on stderr and on screen, and gives it up at
+    // kSilenceLimit.
+    void mindTheSilence(Clock::time_point now);
+    void showLobby(PeerStage::Kind kind);
+    int catchUpPercent() const;
+    [[noreturn]] void lost(const std::string& why = "");
 
     std::unique_ptr<LinkToHost> link_;
     NetAddress address_;
@@ -113,6 +132,12 @@ class SessionPeer : public JournalFeed {
     bool ended_ = false;
     bool connected_ = false;
     bool disconnected_ = false;
+    bool linkLost_ = false;
+    Lobby lobby_;
+    Clock::time_point lobbyShown_{};
+    std::size_t replayed_ = 0;  // the events the replay has come to, from the session's start
+    Clock::time_point heard_ = Clock::now();           // the host's last message
+    bool waitSaid_ = false;                            // the silence so far is on stderr
     mutable std::optional<std::int64_t> outOfStepAt_;  // the turn departure() was asked for
     int buttons_ = 0;
     // The round trip a page asks the host for, when its link measures none.
