@@ -225,6 +225,7 @@ TEST_F(SessionStackTest, APagePeersJournalIsTheHostsAsItCame) {
             return std::make_unique<JournalSendingLink>();
         };
         SessionStack stack(o, KORVALIDY_GAME_DIR, c);
+        stack.join(nullptr);
         const fs::path kept = dir_ / "journal" / "session.journal";
         EXPECT_EQ(fs::exists(kept), inPage);
         if (inPage) {
