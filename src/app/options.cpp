@@ -145,6 +145,11 @@ constexpr OptionRow kOptions[] = {
      true, [](Options& o, const OptionValue& v) { o.join = netAddress(v, false); }},
     {"--watch", "HOST[:PORT]", "watch the session hosted at HOST (default port 31866)\n", true,
      [](Options& o, const OptionValue& v) { o.watch = netAddress(v, false); }},
+    {"--no-prediction", "",
+     "--join: show the fights only as the host's journal confirms them,\n"
+     "a round trip late (by default the top ship answers your mouse at\n"
+     "once, in the fight run on ahead of the journal)\n",
+     true, [](Options& o, const OptionValue&) { o.noPrediction = true; }},
     {"--keep-dir", "",
      "--replay, --join or --watch without --dir: keep the temporary\n"
      "directory of the game's files and name it\n",
@@ -229,6 +234,7 @@ void checkCombinations(const Options& o) {
         throw BadOptions{
             "--join and --watch take the session from the host; they do not go with --record, "
             "--battle, --clock or --dir"};
+    if (o.noPrediction && !o.join) throw BadOptions{"--no-prediction belongs to a player's --join"};
     if (o.keepDir && (!(o.replay || peer) || o.dir))
         throw BadOptions{
             "--keep-dir keeps the temporary directory of a --replay, --join or --watch without "

@@ -37,6 +37,7 @@ struct Options {
     std::vector<std::string> webOrigins;   // --web-origins: the pages let in (none: any)
     std::optional<NetAddress> join;        // --join: the session to fly the top ship in
     std::optional<NetAddress> watch;       // --watch: the session to watch
+    bool noPrediction = false;             // --no-prediction: show a player only the journal
 };
 
 // A peer of an online session plays the host's journal as it comes.

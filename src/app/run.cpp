@@ -167,6 +167,7 @@ int run(const Options& o, const HostChoice& choice) {
     if (const Journal* played = stack.played())
         restoreChangeableFiles(services->files(), played->files);
     auto game = std::make_unique<Game>(*services, StartOptions{stack.battle()});
+    stack.follow(*game);
     std::unique_ptr<ScriptInput> script;
 
     const Played played = play(o, dir, headless, script, stack, *game, *services);

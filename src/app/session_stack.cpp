@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/duel_fork.h"
 #include "app/error_print.h"
 #include "hosts/journal/recording_backend.h"
 #include "hosts/journal/replay_backend.h"
 #include "hosts/net/peer/journal_copy_link.h"
 #include "hosts/net/peer/peer_backend.h"
 #include "hosts/net/peer/peer_lobby.h"
+#include "hosts/net/peer/predicting_backend.h"
 #include "hosts/net/peer/session_peer.h"
 #include "hosts/net/protocol/content_hash.h"
 #include "platform/fatal_error.h"
@@ -94,7 +96,7 @@ int SessionStack::battle() const {
 Backend& SessionStack::build(std::unique_ptr<Backend> display, const fs::path& dir) {
     display_ = std::move(display);
     if (const Journal* journal = played()) {
-        auto r = std::make_unique<ReplayBackend>(*journal, peerDisplay(), dir, peer_.get());
+        auto r = std::make_unique<ReplayBackend>(*journal, peerDisplay(dir), dir, peer_.get());
         replayer_ = r.get();
         journalLayer_ = std::move(r);
     } else if (const auto file = journalFile(); file || o_.host) {
@@ -143,11 +145,22 @@ Backend& SessionStack::hostSession(const fs::path& dir) {
     return host_->layer();
 }
 
-// A peer's display sends the player's mouse to the host.
-Backend* SessionStack::peerDisplay() {
+// A peer's display sends the player's mouse to the host; a player's shows the fights run on
+// ahead of the journal with that mouse.
+Backend* SessionStack::peerDisplay(const fs::path& dir) {
     if (!peer_ || !display_) return display_.get();
-    peerLayer_ = std::make_unique<PeerBackend>(*display_, *peer_);
+    Backend* shown = display_.get();
+    if (o_.join && !o_.noPrediction) {
+        fork_ = std::make_unique<DuelFork>(dir);
+        predictor_ = std::make_unique<PredictingBackend>(*display_, *fork_);
+        shown = predictor_.get();
+    }
+    peerLayer_ = std::make_unique<PeerBackend>(*shown, *peer_);
     return peerLayer_.get();
+}
+
+void SessionStack::follow(Game& game) {
+    if (fork_) fork_->follow(game);
 }
 
 void SessionStack::finishReplay(const Framebuffer& screen) {

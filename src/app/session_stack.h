@@ -20,11 +20,13 @@
 
 namespace korv {
 
+class DuelFork;
 class PeerBackend;
 class PeerLobby;
 class RecordingBackend;
 class ReplayBackend;
 class SessionPeer;
+struct Game;
 
 class SessionStack {
   public:
@@ -57,6 +59,9 @@ class SessionStack {
     Backend& build(std::unique_ptr<Backend> display, const std::filesystem::path& dir);
     // The recorder, when the session is recorded.
     RecordingBackend* recorder() const { return recorder_; }
+    // The game the layers serve, once it is made: a joined player's prediction copies its
+    // fights.
+    void follow(Game& game);
 
     // The game ended (by itself, or on a fatal error) with `screen`: so must the played
     // journal have, else the replay says where it departed (a FatalError).
@@ -79,7 +84,7 @@ class SessionStack {
     std::optional<std::filesystem::path> journalFile() const;
     void record(const std::optional<std::filesystem::path>& file, const std::filesystem::path& dir);
     Backend& hostSession(const std::filesystem::path& dir);
-    Backend* peerDisplay();
+    Backend* peerDisplay(const std::filesystem::path& dir);
 
     const Options& o_;
     const HostChoice& choice_;
@@ -89,6 +94,9 @@ class SessionStack {
     std::optional<Journal> replay_;
     std::unique_ptr<HostedSession> host_;
     std::unique_ptr<PeerBackend> peerLayer_;
+    // A joined player's prediction: the duel's fork, shown by the layer over the display.
+    std::unique_ptr<DuelFork> fork_;
+    std::unique_ptr<Backend> predictor_;
     // The journal's file outlives the recorder, which writes its last line when it goes.
     std::unique_ptr<std::FILE, FileCloser> journalFile_;
     std::unique_ptr<Backend> display_;

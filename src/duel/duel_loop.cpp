@@ -92,6 +92,7 @@ Screen runDuel(Game& game) {
     setUpDuelFight(game);
     const MouseCapture capture(game.screen);
     for (;;) {
+        game.screen.betweenFightFrames();
         switch (duelFrame(game)) {
             case DuelOutcome::Continue:
                 break;

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "battle/battle.h"
@@ -14,6 +15,25 @@ std::string_view rematchQuestion(const Game& game) {
     if (game.secondPlayerWins > game.firstPlayerWins) return "Нижний игрок, хотите отыграться?"_cp;
     return "Может еще битву?"_cp;
 }
+
+// The question is the top player's (the mouse's) when they are behind, and everyone's on a
+// draw.
+bool asksTopPlayer(const Game& game) {
+    return game.secondPlayerWins <= game.firstPlayerWins;
+}
+
+// The services know that the top player is asked for as long as the screen waits for the
+// answer, however it ends.
+class TopPlayerAsked {
+  public:
+    explicit TopPlayerAsked(ScreenServices& s) : s_(s) { s_.setTopPlayerAsked(true); }
+    ~TopPlayerAsked() { s_.setTopPlayerAsked(false); }
+    TopPlayerAsked(const TopPlayerAsked&) = delete;
+    TopPlayerAsked& operator=(const TopPlayerAsked&) = delete;
+
+  private:
+    ScreenServices& s_;
+};
 
 }  // namespace
 
@@ -33,6 +53,8 @@ Screen showDuelResult(Game& game) {
     s.printText("1 - Конечно!"_cp);
     s.locate(5, 3);
     s.printText("2 - Да-ну..."_cp);
+    std::optional<TopPlayerAsked> asked;
+    if (asksTopPlayer(game)) asked.emplace(s);
     for (;;) {
         const std::string key = s.readKey();
         // A rematch keeps the hulls, the speed and the score; only the flight state is reset.

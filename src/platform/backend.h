@@ -38,6 +38,13 @@ class Backend {
     virtual void turn(HostView& view, bool idle) = 0;
     // The duel steers a ship with the mouse; a window captures the pointer meanwhile.
     virtual void setMouseCaptured(bool /*captured*/) {}
+    // The duel's result screen waits for the top player's answer (1 or 2 typed): on one
+    // keyboard nothing changes; an online host then takes its joined player's answer too.
+    virtual void setTopPlayerAsked(bool /*asked*/) {}
+    // The duel stands between two frames of a fight: what it does next follows from its state
+    // alone, none of it held on a call stack, so a peer that predicts the fight may copy it
+    // now. Not a turn, and nothing a journal sees.
+    virtual void betweenFightFrames() {}
     // A window shows drawings made between polls through this; a headless run has none.
     virtual DrawWatch* drawWatch() { return nullptr; }
     // An online session's state in a few words (UTF-8): a window keeps it in its title.

@@ -18,6 +18,14 @@ void LayeredBackend::setMouseCaptured(bool captured) {
     if (below_) below_->setMouseCaptured(captured);
 }
 
+void LayeredBackend::setTopPlayerAsked(bool asked) {
+    if (below_) below_->setTopPlayerAsked(asked);
+}
+
+void LayeredBackend::betweenFightFrames() {
+    if (below_) below_->betweenFightFrames();
+}
+
 DrawWatch* LayeredBackend::drawWatch() {
     return below_ ? below_->drawWatch() : Backend::drawWatch();
 }

@@ -20,6 +20,8 @@ class LayeredBackend : public Backend {
     double secondsSinceMidnight() override;
     void turn(HostView& view, bool idle) override;
     void setMouseCaptured(bool captured) override;
+    void setTopPlayerAsked(bool asked) override;
+    void betweenFightFrames() override;
     DrawWatch* drawWatch() override;
     void showSessionStatus(std::string_view status) override;
     void showSessionNote(std::string_view note) override;

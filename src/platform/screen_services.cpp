@@ -30,6 +30,16 @@ void ScreenServices::poll() {
     backend_.turn(view, idleTurns_ >= 2);
 }
 
+void ScreenServices::takeStateOf(const ScreenServices& other) {
+    fb_.pixels = other.fb_.pixels;
+    fb_.palette = other.fb_.palette;
+    fb_.changed();
+    text_.takeStateOf(other.text_);
+    keyboard_ = other.keyboard_;
+    mouse_ = other.mouse_;
+    random_ = other.random_;
+}
+
 // --- Screen -------------------------------------------------------------------------------
 
 void ScreenServices::setMode() {

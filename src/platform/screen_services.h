@@ -74,6 +74,8 @@ class ScreenServices {
     std::uint8_t scanCode();
     // Waits `seconds`, ended early by a key, which stays unread; 0 waits for a key.
     void pause(double seconds);
+    // The duel's result screen waits for the top player's answer, a key of their own.
+    void setTopPlayerAsked(bool asked) { backend_.setTopPlayerAsked(asked); }
     // Line input: prints the prompt (with "? " when asked), echoes, Backspace, Enter ends.
     std::string inputLine(std::string_view prompt, bool questionMark);
     // Numeric line input: text that is no number of the type prints "Redo from start" and
@@ -95,6 +97,8 @@ class ScreenServices {
     void mouseReset();
     MouseState mouseRead();
     void setMouseCaptured(bool captured) { backend_.setMouseCaptured(captured); }
+    // See Backend::betweenFightFrames.
+    void betweenFightFrames() { backend_.betweenFightFrames(); }
 
     // --- Files --------------------------------------------------------------------------
     FileChannels& files() { return files_; }
@@ -106,6 +110,11 @@ class ScreenServices {
     Mouse& mouse() { return mouse_; }
     // One backend turn, as every poll takes.
     void poll();
+    // What the game has drawn, typed and drawn from here (picture, text grid, keyboard, mouse,
+    // random source), taken over from `other`, so that a copy of a game runs on from where
+    // `other`'s stands. The backend, the files and the picture's count of changes stay this
+    // one's: a display tells pictures apart by that count.
+    void takeStateOf(const ScreenServices& other);
 
   private:
     std::int32_t inputInteger(std::string_view prompt, bool questionMark, long min, long max);

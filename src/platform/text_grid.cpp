@@ -15,6 +15,13 @@ void TextGrid::clearShadow() {
     for (auto& row : shadow_) row.fill(' ');
 }
 
+void TextGrid::takeStateOf(const TextGrid& other) {
+    row_ = other.row_;
+    column_ = other.column_;
+    colour_ = other.colour_;
+    shadow_ = other.shadow_;
+}
+
 void TextGrid::home() {
     row_ = 1;
     column_ = 1;

@@ -43,6 +43,9 @@ class TextGrid {
     // The 30 rows as UTF-8 text lines, each ended by '\n', trailing blanks kept.
     std::string dumpUtf8() const;
     void clearShadow();
+    // Cursor, colour and shadow as `other` has them; the cells themselves are in the
+    // framebuffer, which is copied on its own.
+    void takeStateOf(const TextGrid& other);
 
   private:
     void putGlyph(std::uint8_t code);

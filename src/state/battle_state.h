@@ -40,6 +40,8 @@ struct BattleState {
     // reconsider it. Both 0 when a mission loop starts.
     std::int16_t dodgeDir = 0;
     std::int16_t dodgeDelay = 0;
+
+    bool operator==(const BattleState&) const = default;
 };
 
 }  // namespace korv

@@ -18,13 +18,9 @@ struct StartOptions {
     int practiceBattle = 0;
 };
 
-// The whole state of one running game, made once in main() and passed by reference. Nothing
-// lives in globals, so a test can run any number of games side by side.
-struct Game {
-    explicit Game(ScreenServices& services, StartOptions options = {})
-        : screen(services), start(options) {}
-
-    ScreenServices& screen;
+// Everything a running game holds but its services, so that a copy of a game (a fight a
+// peer predicts) takes it over whole with one assignment.
+struct GameState {
     StartOptions start;
 
     GameSettings settings;
@@ -52,6 +48,16 @@ struct Game {
     std::int16_t lastMouseX = 0;
     std::int16_t firstPlayerWins = 0;
     std::int16_t secondPlayerWins = 0;
+};
+
+// The whole state of one running game, made once in main() and passed by reference. Nothing
+// lives in globals, so a test can run any number of games side by side.
+struct Game : GameState {
+    explicit Game(ScreenServices& services, StartOptions options = {}) : screen(services) {
+        start = options;
+    }
+
+    ScreenServices& screen;
 };
 
 }  // namespace korv

@@ -46,6 +46,8 @@ TEST(Options, BadOptionsGetAMessageAndStatusTwo) {
          "not 'a.example'"},
         {{"--host", "0", "--web-port", "0", "--web-origins", "http://a.example/page"},
          "not 'http://a.example/page'"},
+        {{"--watch", "127.0.0.1", "--no-prediction"},
+         "--no-prediction belongs to a player's --join"},
     };
     for (const Case& c : cases) {
         GameDir dir;

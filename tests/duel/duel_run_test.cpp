@@ -18,15 +18,22 @@
 namespace korv::test {
 namespace {
 
-// The headless backend, keeping what the game asked of the pointer.
+// The headless backend, keeping what the game asked of the pointer and whether it asks the
+// top player.
 class CaptureWatchingBackend : public HeadlessBackend {
   public:
     void setMouseCaptured(bool captured) override {
         this->captured = captured;
         requests.push_back(captured);
     }
+    void setTopPlayerAsked(bool asked) override {
+        topPlayerAsked = asked;
+        askedRequests.push_back(asked);
+    }
     bool captured = false;
     std::vector<bool> requests;
+    bool topPlayerAsked = false;
+    std::vector<bool> askedRequests;
 };
 
 // Calls `onTurn` on every backend turn.
@@ -118,6 +125,47 @@ TEST_F(DuelRun, ThePointerIsCapturedOnlyWhileAFightRuns) {
         EXPECT_EQ(uncaptured, 0);
         EXPECT_EQ(backend.requests, (std::vector<bool>{true, false}));
         EXPECT_FALSE(backend.captured);
+    }
+}
+
+// An online host lets its remote player answer only while the result screen waits for the
+// top player's answer: when they are behind, or on a draw, and never once the screen is gone.
+TEST_F(DuelRun, TheTopPlayerIsAskedOnlyWhileTheResultScreenWaitsForTheirAnswer) {
+    struct Case {
+        const char* score;
+        std::int16_t firstWins, secondWins;
+        bool quit;  // the run ends on the screen instead of an answer
+        bool asked;
+    };
+    const Case cases[] = {
+        {"the top player behind", 2, 1, false, true},
+        {"a draw", 1, 1, false, true},
+        {"the bottom player behind", 0, 3, false, false},
+        {"the run ended on the question", 2, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        backend.askedRequests.clear();
+        game.firstPlayerWins = c.firstWins;
+        game.secondPlayerWins = c.secondWins;
+        std::optional<bool> askedOnScreen;
+        hook.onTurn = [&](HostView& v) {
+            if (!onResult(v) || v.keyboard.keyWaiting()) return;
+            askedOnScreen = backend.topPlayerAsked;
+            if (c.quit) throw QuitRequest();
+            v.keyboard.type('1');
+        };
+        std::optional<Screen> next;
+        try {
+            next = showDuelResult(game);
+        } catch (const QuitRequest&) {
+        }
+        EXPECT_EQ(next, c.quit ? std::nullopt : std::optional<Screen>(Screen::Duel));
+        EXPECT_EQ(askedOnScreen, c.asked);
+        EXPECT_FALSE(backend.topPlayerAsked);
+        const std::vector<bool> requests =
+            c.asked ? std::vector<bool>{true, false} : std::vector<bool>{};
+        EXPECT_EQ(backend.askedRequests, requests);
     }
 }
 

@@ -10,7 +10,8 @@
 namespace korv::test {
 
 // A backend that only writes down the calls that reach it, one word each ("clock", "turn",
-// "capture", "watch", "status", "note", "overlay", "fatal", "sleep"), for the layers above it.
+// "capture", "asked", "watch", "status", "note", "overlay", "fatal", "sleep"), for the layers
+// above it.
 class CallLogBackend : public Backend, private DrawWatch {
   public:
     std::vector<std::string> calls;
@@ -24,6 +25,7 @@ class CallLogBackend : public Backend, private DrawWatch {
     }
     void turn(HostView&, bool) override { calls.push_back("turn"); }
     void setMouseCaptured(bool) override { calls.push_back("capture"); }
+    void setTopPlayerAsked(bool) override { calls.push_back("asked"); }
     DrawWatch* drawWatch() override {
         calls.push_back("watch");
         return this;
@@ -60,6 +62,7 @@ inline const BackendCall kBackendCalls[] = {
     {"clock", [](Backend& b, HostView&) { b.secondsSinceMidnight(); }},
     {"turn", [](Backend& b, HostView& v) { b.turn(v, true); }},
     {"capture", [](Backend& b, HostView&) { b.setMouseCaptured(true); }},
+    {"asked", [](Backend& b, HostView&) { b.setTopPlayerAsked(true); }},
     {"watch", [](Backend& b, HostView&) { b.drawWatch(); }},
     {"status", [](Backend& b, HostView&) { b.showSessionStatus("status from above"); }},
     {"note", [](Backend& b, HostView&) { b.showSessionNote("note from above"); }},

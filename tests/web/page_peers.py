@@ -15,6 +15,8 @@
            failed join; waiting for a host stopped for a few seconds, gone once it goes on;
            the lost connection of a host killed; the refusal (watch) and the host's end (duel,
            watch)
+  answer   the page joins as the player and loses a duel; its line says the rematch question
+           is its to answer, and its 2 takes the host (and the page) to the title menu
 """
 
 import os
@@ -27,6 +29,7 @@ import tempfile
 import time
 
 import journal_checks
+import keys
 import pictures
 
 # The host sets up a duel (hulls 30 and 20, engine 8), as the native duel tests do, and
@@ -43,6 +46,26 @@ key Enter
 type 8
 key Enter
 wait 25
+quit
+"""
+
+# The host fires on the page's top ship (hulls 999 and 10, engine 8) and waits long enough for
+# the page to fly over it, lose and answer the rematch question.
+ANSWER_HOST = """\
+wait 15
+key Down 2
+key Enter
+wait 0.5
+type 999
+key Enter
+type 10
+key Enter
+type 8
+key Enter
+down Ctrl
+wait 35
+up Ctrl
+wait 1
 quit
 """
 
@@ -240,9 +263,9 @@ def mouse(page, kind, x, y, buttons):
         "clickCount": 1 if kind != "mouseMoved" else 0})
 
 
-def fly_top_ship_left_firing(page):
-    """Captures the pointer with a click (as a player would at the fight's start), then holds
-    the button and moves the pointer 5 pixels left: the top ship's heading, firing."""
+def fly_top_ship_left(page, firing=True):
+    """Captures the pointer with a click (as a player would at the fight's start), then moves
+    the pointer 5 pixels left, the button held when `firing`: the top ship's heading."""
     page.wait_text(lambda t: "30 / 30" in t or "Первый игрок" in t, "the duel's fight", 60)
     page.browser.poll("document.pointerLockElement === null", bool, 5, "no capture yet")
     for _ in range(50):
@@ -254,8 +277,9 @@ def fly_top_ship_left_firing(page):
         time.sleep(0.1)
     else:
         raise AssertionError("a click on the duel's page did not capture the pointer")
-    mouse(page, "mousePressed", 300, 200, 1)
-    mouse(page, "mouseMoved", 295, 200, 1)
+    if firing:
+        mouse(page, "mousePressed", 300, 200, 1)
+    mouse(page, "mouseMoved", 295, 200, 1 if firing else 0)
 
 
 def check_duel(page, reference):
@@ -265,7 +289,7 @@ def check_duel(page, reference):
         open_peer(page, "join", host)
         page.browser.poll("korvalidy.session()", lambda s: s.startswith("игрок"), 30,
                           "the page's line naming it the player")
-        fly_top_ship_left_firing(page)
+        fly_top_ship_left(page)
         in_the_fight = journal_checks.page_journal(page)
         host_text, host_picture = host.wait()
         status, end_line = wait_ended(page, 30)
@@ -381,5 +405,47 @@ def check_overlays(page, reference):
                                  "say the connection was lost: status %r, it says %r"
                                  % (status, end_line))
         expect_overlay(page, ["the connection was lost"], RED, "the host killed")
+    finally:
+        host.close()
+
+
+def check_answer(page, reference):
+    program, game_dir = reference.program, reference.game_dir
+    host = NativeHost(program, game_dir, ANSWER_HOST)
+    try:
+        open_peer(page, "join", host)
+        fly_top_ship_left(page, firing=False)
+        page.wait_text(lambda t: "Верхний игрок, хотите отыграться?" in t,
+                       "the rematch question to the top player", 40)
+        page.browser.poll("korvalidy.session()",
+                          lambda s: "ваш ответ: 1 — ещё бой, 2 — в меню" in s, 10,
+                          "the page's line saying the answer is the player's")
+        # The click that captured the pointer may have fallen beside the canvas, which took
+        # the keys away from it; a player clicks the screen before typing.
+        centre = page.browser.evaluate(
+            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+            " return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()")
+        mouse(page, "mousePressed", centre["x"], centre["y"], 1)
+        mouse(page, "mouseReleased", centre["x"], centre["y"], 0)
+        keys.press(page.browser, "2")
+        try:
+            page.wait_text(lambda t: "И г р а т ь   в д в о е м" in t, "the title menu", 20)
+        except AssertionError as error:
+            raise AssertionError("%s\nthe page's focus: %s; its line: %r; the keys it saw: %s; "
+                                 "the host said: %s"
+                                 % (error, page.focus(), page.browser.evaluate(
+                                     "korvalidy.session()"), page.keys_seen()[-4:],
+                                    host.said()))
+        page.browser.poll("korvalidy.session()", lambda s: "ваш ответ" not in s, 10,
+                          "the page's line without the question once it was answered")
+        host_text, host_picture = host.wait()
+        status, end_line = wait_ended(page, 30)
+        if "И г р а т ь   в д в о е м" not in host_text:
+            raise AssertionError("the page's 2 should have taken the host to the title menu: "
+                                 "its last screen shows:\n" + host_text)
+        check_host_ended(status, end_line, "the answering page")
+        check_same_end(page, host_text, host_picture, "the answer")
+        if "ignored an answer key" in host.said():
+            raise AssertionError("the host ignored the page's answer: " + host.said())
     finally:
         host.close()

@@ -20,6 +20,9 @@ struct RefusedHello {
 };
 
 std::vector<RefusedHello> refusedHellos() {
+    // Version 1 knew no answer keys: its player could not answer the rematch question.
+    Hello before = ownHello(NetRole::Player);
+    before.protocol = 1;
     Hello otherProtocol = ownHello(NetRole::Watcher);
     otherProtocol.protocol = kNetProtocolVersion + 1;
     // A version to come may change everything after the protocol number.
@@ -38,6 +41,7 @@ std::vector<RefusedHello> refusedHellos() {
                ", the peer " + std::to_string(peer) + ")";
     };
     return {
+        {"the protocol before answer keys", encodeMessage(before), protocols(1)},
         {"the next protocol", encodeMessage(otherProtocol), protocols(kNetProtocolVersion + 1)},
         {"a protocol of another layout", laterLayout, protocols(9)},
         {"another game", encodeMessage(otherGame),
@@ -91,7 +95,10 @@ TEST(SessionRefusals, EachRefusedPeerHearsWhyAndTheHostSaysIt) {
     ASSERT_EQ(host.finish(20s), 0) << host.err();
     EXPECT_EQ(player.finish(10s), 0) << player.err();
     EXPECT_EQ(playerDir.read("last.txt"), hostDir.read("last.txt"));
-    EXPECT_EQ(countOf(host.err(), "korvalidy: refused "), 7) << host.err();
+    // Each hello of the table, the program of other content and the second player.
+    EXPECT_EQ(countOf(host.err(), "korvalidy: refused "),
+              static_cast<int>(refusedHellos().size()) + 2)
+        << host.err();
 }
 
 }  // namespace

@@ -102,25 +102,25 @@ TEST_F(SessionLayers, PassOnEveryCallTheyDoNotChange) {
     const Case cases[] = {
         {"a recorder",
          recorder,
-         {"clock", "capture", "watch", "status", "note", "overlay", "fatal", "sleep"},
+         {"clock", "capture", "asked", "watch", "status", "note", "overlay", "fatal", "sleep"},
          {}},
         {"a replay",
          replay,
-         {"capture", "watch", "status", "note", "overlay", "fatal", "sleep"},
+         {"capture", "asked", "watch", "status", "note", "overlay", "fatal", "sleep"},
          {}},
         // The window's status is the session's own, rewritten on every few turns.
         {"an online host",
          hostLayer,
-         {"clock", "capture", "watch", "note", "overlay", "fatal", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "sleep"},
          {"status"}},
         {"an online player",
          peerLayer(NetRole::Player),
-         {"clock", "capture", "watch", "note", "overlay", "fatal", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "sleep"},
          {"status"}},
         // A watcher steers nothing: its pointer stays free.
         {"an online watcher",
          peerLayer(NetRole::Watcher),
-         {"clock", "watch", "note", "overlay", "fatal", "sleep"},
+         {"clock", "asked", "watch", "note", "overlay", "fatal", "sleep"},
          {"status", "capture"}},
     };
     for (const Case& c : cases) {

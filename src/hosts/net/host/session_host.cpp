@@ -24,7 +24,11 @@ struct SessionHost::Peer {
 
 SessionHost::SessionHost(const NetAddress& address, Identity identity,
                          std::function<void(const std::string&)> say, const WebListen& web)
-    : address_(address), identity_(std::move(identity)), say_(std::move(say)), refusals_(say_) {
+    : address_(address),
+      identity_(std::move(identity)),
+      say_(std::move(say)),
+      refusals_(say_),
+      answers_(say_) {
     transports_.push_back(listenEnet(address, kMostPeers, kLongestPeerMessage));
     address_.port = transports_.back()->port();
     say_("hosting a session on " + describe(address_));
@@ -117,6 +121,11 @@ void SessionHost::handleMessage(Peer& peer, std::string_view bytes) {
     // A page peer asks for its round trip itself; ENet measures a native one's.
     if (const auto* ping = std::get_if<Ping>(&*decoded.message))
         return peer.link->send(encodeMessage(Pong{ping->stamp}));
+    if (const auto* answer = std::get_if<AnswerKey>(&*decoded.message)) {
+        if (peer.state != Peer::State::Playing)
+            return refuse(peer, "an answer key from a watcher", "dropped");
+        return answers_.offer(peer.name(), *answer);
+    }
     const auto* mouse = std::get_if<MouseInput>(&*decoded.message);
     if (!mouse) return refuse(peer, "a message a peer does not send", "dropped");
     if (peer.state != Peer::State::Playing)

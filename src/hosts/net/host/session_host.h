@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/net/host/answer_gate.h"
 #include "hosts/net/protocol/link_to_peer.h"
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
@@ -63,6 +64,8 @@ class SessionHost : private LinkToPeerEvents {
     bool playerJoined() const;
     // The player's mouse messages since the last call, in order.
     std::vector<MouseInput> takeMouse();
+    // The player's answer to the duel's question, let in only while the game asks it.
+    AnswerGate& answers() { return answers_; }
     // Whether a player joined or left since the last call (for the window's title).
     bool takeSeatChange();
     // The session as the window's title shows it (UTF-8).
@@ -98,6 +101,7 @@ class SessionHost : private LinkToPeerEvents {
     bool seatChanged_ = false;
     std::function<void()> joinMark_;
     bool ending_ = false;  // end() lets the peers go
+    AnswerGate answers_;
 };
 
 }  // namespace korv

@@ -9,7 +9,7 @@ void PeerBackend::turn(HostView& view, bool idle) {
     mouse_.reset();
     mouse_.setButtons(buttons_);
     const MouseState centre = mouse_.read();
-    HostView shown{view.screen, view.text, view.keyboard, mouse_};
+    HostView shown{view.screen, view.text, keys_, mouse_};
     showStage();
     below()->turn(shown, idle);
     const MouseState now = mouse_.read();
@@ -17,10 +17,12 @@ void PeerBackend::turn(HostView& view, bool idle) {
         session_.sendMouse(now.x - centre.x, now.y - centre.y, now.buttons);
         buttons_ = now.buttons;
     }
+    takeKeys();
     const auto clock = std::chrono::steady_clock::now();
-    if (clock - statusShown_ >= kStatusInterval) {
+    if (statusDue_ || clock - statusShown_ >= kStatusInterval) {
         statusShown_ = clock;
-        below()->showSessionStatus(session_.status());
+        statusDue_ = false;
+        below()->showSessionStatus(status());
     }
 }
 
@@ -34,6 +36,41 @@ void PeerBackend::showStage() {
 void PeerBackend::showEnd(PeerEnd end, std::string_view message) {
     overlayShown_ = peerEndOverlay(end, message);
     below()->showSessionOverlay(*overlayShown_);
+}
+
+void PeerBackend::setTopPlayerAsked(bool asked) {
+    if (asked) {
+        ++questions_;
+        answered_ = 0;
+    }
+    asked_ = asked;
+    statusDue_ = true;
+    below()->setTopPlayerAsked(asked);
+}
+
+bool PeerBackend::answerable() const {
+    return asked_ && !answered_ && session_.role() == NetRole::Player;
+}
+
+// One answer a question: the host would ignore a second.
+void PeerBackend::takeKeys() {
+    for (std::string key = keys_.readKey(); !key.empty(); key = keys_.readKey()) {
+        if (!answerable() || (key != "1" && key != "2")) continue;
+        session_.sendAnswer(questions_, key[0]);
+        answered_ = key[0];
+        statusDue_ = true;
+    }
+    // These reads are none of the game's.
+    keys_.takeKeyRead();
+}
+
+std::string PeerBackend::status() const {
+    const std::string session = session_.status();
+    if (!asked_ || session_.role() != NetRole::Player) return session;
+    if (answered_)
+        return session + "; ответ " + answered_ + " отправлен (answer " + answered_ + " sent)";
+    return session + "; ваш ответ: 1 — ещё бой, 2 — в меню (your answer: 1 — another fight, " +
+           "2 — the menu)";
 }
 
 }  // namespace korv

@@ -348,6 +348,12 @@ void SessionPeer::sendMouse(int dx, int dy, int buttons) {
     link_->flush();
 }
 
+void SessionPeer::sendAnswer(std::uint16_t question, char key) {
+    if (role_ != NetRole::Player || disconnected_) return;
+    link_->send(encodeMessage(AnswerKey{question, key}));
+    link_->flush();
+}
+
 std::string SessionPeer::status() const {
     const std::string role = role_ == NetRole::Player ? "игрок" : "зритель";
     const std::optional<std::uint32_t> roundTrip =

@@ -57,6 +57,9 @@ class SessionPeer : public JournalFeed {
     // The player's mouse moved by (dx, dy) and has `buttons`; sent at once. Nothing for a
     // watcher.
     void sendMouse(int dx, int dy, int buttons);
+    // The player's answer `key` ('1' or '2') to the `question`-th question the top player was
+    // asked; sent at once. Nothing for a watcher.
+    void sendAnswer(std::uint16_t question, char key);
     // Whether the host said it ended the session.
     bool hostEnded() const { return ended_; }
     // Whether the link to the host was lost (the host closed it, or fell silent too long).

@@ -15,6 +15,7 @@ enum Kind : char {
     kMouse = 'M',
     kPing = 'P',
     kPong = 'O',
+    kAnswer = 'A',
 };
 
 class Writer {
@@ -138,6 +139,13 @@ DecodedMessage decodeFields(char kind, Reader& r) {
             return {Ping{static_cast<std::uint32_t>(r.bytes(4))}, {}};
         case kPong:
             return {Pong{static_cast<std::uint32_t>(r.bytes(4))}, {}};
+        case kAnswer: {
+            AnswerKey a;
+            a.question = static_cast<std::uint16_t>(r.bytes(2));
+            a.key = static_cast<char>(r.bytes(1));
+            if (a.key != '1' && a.key != '2') return fail("an answer key other than 1 or 2");
+            return {a, {}};
+        }
         default:
             return fail("a message of unknown kind " +
                         std::to_string(static_cast<unsigned char>(kind)));
@@ -179,6 +187,9 @@ std::string encodeMessage(const NetMessage& message) {
         }
         std::string operator()(const Ping& p) const { return Writer(kPing).u32(p.stamp).done(); }
         std::string operator()(const Pong& p) const { return Writer(kPong).u32(p.stamp).done(); }
+        std::string operator()(const AnswerKey& a) const {
+            return Writer(kAnswer).u16(a.question).u8(static_cast<std::uint8_t>(a.key)).done();
+        }
     };
     return std::visit(Encode{}, message);
 }

@@ -11,11 +11,13 @@ namespace korv {
 
 // The messages of an online session, one a network packet. The journal's own lines carry the
 // game; these few messages only open the session, carry its text and the player's mouse, and
-// close it. Each starts with a kind byte; numbers are little-endian.
+// close it, and the one key a player may type to the host (see AnswerKey). Each starts with a kind
+// byte; numbers are little-endian.
 //
 // A hello starts with "KORV" and the protocol version, which stay where they are in every
 // version to come, so that a host can always say that a peer speaks another one.
-inline constexpr std::uint16_t kNetProtocolVersion = 1;
+// Version 2 added the answer key.
+inline constexpr std::uint16_t kNetProtocolVersion = 2;
 
 enum class NetRole : std::uint8_t { Player = 1, Watcher = 2 };
 
@@ -61,9 +63,17 @@ struct Ping {
 struct Pong {
     std::uint32_t stamp = 0;
 };
+// Player to host: their answer to the duel's rematch question, '1' or '2', the only keys a
+// peer ever sends. `question` counts the times the top player was asked since the session
+// began (1 the first), as the peer's game and the host's both count them: an answer that
+// arrives after its question was answered on the host's keyboard cannot answer the next one.
+struct AnswerKey {
+    std::uint16_t question = 0;
+    char key = '1';
+};
 
 using NetMessage = std::variant<Hello, Welcome, Refusal, JournalText, SessionCount, SessionEnd,
-                                MouseInput, Ping, Pong>;
+                                MouseInput, Ping, Pong, AnswerKey>;
 
 // What a peer may send at most in one message: a hello with its version string.
 inline constexpr std::size_t kLongestPeerMessage = 64;

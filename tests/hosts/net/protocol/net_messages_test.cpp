@@ -27,6 +27,8 @@ const std::vector<Sample> kSamples = {
     {"end", SessionEnd{}},
     {"mouse", MouseInput{-kLongestMouseStep, kLongestMouseStep, 3}},
     {"mouse at rest", MouseInput{0, 0, 0}},
+    {"answer", AnswerKey{1, '1'}},
+    {"answer to the last question a count holds", AnswerKey{65535, '2'}},
 };
 
 TEST(NetMessages, EveryKindReadsBackAsItWasWritten) {
@@ -48,6 +50,9 @@ TEST(NetMessages, EveryKindReadsBackAsItWasWritten) {
     EXPECT_EQ(m.dx, -kLongestMouseStep);
     EXPECT_EQ(m.dy, kLongestMouseStep);
     EXPECT_EQ(m.buttons, 3);
+    const auto answer = decodeMessage(encodeMessage(kSamples[11].message));
+    EXPECT_EQ(std::get<AnswerKey>(*answer.message).question, 65535);
+    EXPECT_EQ(std::get<AnswerKey>(*answer.message).key, '2');
 }
 
 // Every byte short is refused as that, whatever field it cuts, and so is one byte more.
@@ -99,6 +104,10 @@ TEST(NetMessages, UnknownKindsAndValuesOutOfRangeAreRefused) {
          "mouse motion beyond the screen"},
         {"a third button", encodeMessage(MouseInput{0, 0, 4}),
          "mouse buttons beyond the two the game knows"},
+        // A peer types nothing into the host's game but the rematch question's answer.
+        {"an answer of 3", withByte(AnswerKey{}, 3, '3'), "an answer key other than 1 or 2"},
+        {"an answer of 0", withByte(AnswerKey{}, 3, '0'), "an answer key other than 1 or 2"},
+        {"an answer of Escape", withByte(AnswerKey{}, 3, 27), "an answer key other than 1 or 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
