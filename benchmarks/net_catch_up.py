@@ -4,10 +4,11 @@
     net_catch_up.py PID STDERR SECONDS
 
 PID is a headless watcher just started, STDERR the file its stderr goes to. It says "watching
-the session" once the journal so far has arrived; then it replays that journal as fast as it
-goes (a core busy) and, caught up, follows live at a small share of one. Prints "TRANSFER
-REPLAY" in seconds: from now to the journal's arrival, and from there to the first 20 ms
-the watcher spent mostly waiting. Gives up after SECONDS.
+the session" once the journal's head has arrived; then it plays the journal so far as it comes,
+as fast as it goes (a core busy) and, caught up, follows live at a small share of one. Prints
+"JOINED CATCH-UP" in seconds: from now to the head's arrival, and from there to the first 20
+ms the watcher spent mostly waiting (the rest of the transfer and the replay together). Gives
+up after SECONDS.
 """
 
 import os

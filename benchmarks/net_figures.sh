@@ -8,7 +8,8 @@
 #     (the host's journal gets the move in that turn): on loopback, behind a link of
 #     150 ms +- 30 ms each way, and that link losing 10 % each way;
 #   - the catch-up of a watcher joining a session of N s (battle 3, Ctrl held) at its end:
-#     the journal's transfer, then its replay until the watcher follows live (seen in 20 ms
+#     the journal's head to arrive, then the backlog's transfer and replay (played as it
+#     comes) until the watcher follows live (seen in 20 ms
 #     steps of its CPU use), and the session minutes caught up per second; on a plain link and
 #     behind the 150 ms one; and the same journal replayed from its file;
 #   - the CPU of a watcher in a window at scale 2 under Xvfb, and of the X server, while the
@@ -253,7 +254,7 @@ report() {
         local label=plain
         [ "$ns" = far ] && label="150 ms +- 30 ms"
         if read -r transfer replay <"$work/late_$ns.txt" 2>/dev/null && [ -n "${replay:-}" ]; then
-            row "$label link: journal's transfer, replay" "$transfer s, $replay s = $(awk -v s="$catch_up" \
+            row "$label link: head, then catch-up" "$transfer s, $replay s = $(awk -v s="$catch_up" \
                 -v r="$replay" 'BEGIN { printf "%.1f", s / 60 / r }') session minutes/s"
         else
             row "$label link" "failed: $(cat "$work/late_$ns.txt")"

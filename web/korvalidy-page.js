@@ -120,6 +120,16 @@
     });
     return args;
   }
+  // What the game draws over its picture in the canvas while a page peer's session has
+  // something to say (connecting, catching up, waiting for the host, its end); also read
+  // out to a screen reader.
+  var overlayText = '';
+  var canvasLabel = canvas.getAttribute('aria-label');
+  function showOverlay(text) {
+    overlayText = text;
+    canvas.setAttribute('aria-label', text ? canvasLabel + ': ' + text.replace(/\n/g, '. ')
+        : canvasLabel);
+  }
   function showSession(text) {
     sessionStatus.textContent = text;
     sessionStatus.hidden = !text;
@@ -358,6 +368,8 @@
     korvalidyEnded: showEnd,
     // Called by a page peer's backend: its role, round trip and who is in.
     korvalidySession: showSession,
+    // Called by a page peer's backend: what its session says over the picture.
+    korvalidyOverlay: showOverlay,
     // Called by the game's backend at Alt+Enter, inside the key's event.
     korvalidyToggleFullscreen: toggleFullscreen,
     // Called by the game's backend when a gamepad comes or goes.
@@ -373,6 +385,8 @@
     exitStatus: function () { return exitStatus; },
     // The online session's line (a page peer's role and round trip), and the end line.
     session: function () { return sessionStatus.hidden ? '' : sessionStatus.textContent; },
+    // What a page peer's session says over the picture now, lines joined by '\n'.
+    overlay: function () { return overlayText; },
     endLine: function () { return endedBox.hidden ? '' : endedText.textContent; },
     text: function () {
       return state === 'loading' ? '' : Module.UTF8ToString(Module._korv_web_text());

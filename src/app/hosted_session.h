@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class HostedSession {
     virtual void append(std::string_view text) = 0;
     // The session is over: the peers hear it after the journal's last lines.
     virtual void end() = 0;
+    // How the journal marks the game's present turn for a peer that comes (SessionHost).
+    virtual void setJoinMark(std::function<void()> /*mark*/) {}
 };
 
 }  // namespace korv

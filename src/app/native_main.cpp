@@ -47,6 +47,7 @@ class ListeningSession final : public HostedSession {
     Backend& layer() override { return layer_; }
     void append(std::string_view text) override { session_.append(text); }
     void end() override { session_.end(); }
+    void setJoinMark(std::function<void()> mark) override { session_.setJoinMark(std::move(mark)); }
 
   private:
     SessionHost session_;

@@ -36,10 +36,25 @@ std::unique_ptr<Backend> bottomBackend(const Options& o, const HostChoice& choic
     if (!o.headless) return choice.makeDisplay(o, dir);
     if (o.replay) return nullptr;
     auto h = std::make_unique<HeadlessBackend>(o.clock.value_or(HeadlessBackend::kDefaultStart));
-    // The other side of a session plays in real time.
-    if (o.host || isPeer(o)) h->keepRealTime();
     headless = h.get();
     return h;
+}
+
+// A peer's display is there before the session: it shows the join, and why it failed. A
+// headless peer says it on stderr only, and its script starts once the game does.
+std::optional<int> joinSession(const Options& o, const HostChoice& choice, SessionStack& stack,
+                               Backend* display) {
+    try {
+        stack.join(o.headless ? nullptr : display);
+        return std::nullopt;
+    } catch (const QuitRequest&) {
+        return 0;  // the window closed before the host answered
+    } catch (const FatalError& e) {
+        printError(e.what());
+        stack.showJoinFailure(utf8Message(e.what()));
+        reportEnd(choice, kExitFatal, e.what());
+        return kExitFatal;
+    }
 }
 
 // Mend: a replay or a peer in a temporary directory ended by SIGINT, SIGTERM or SIGHUP leaves
@@ -125,8 +140,13 @@ int run(const Options& o, const HostChoice& choice) {
     const fs::path dir = choice.workingDirectory(o, replayDirectory);
     HeadlessBackend* headless = nullptr;
     const bool watch = replayDirectory.made();
-    Backend& stackTop =
-        stack.build(watchedDisplay(bottomBackend(o, choice, dir, headless), watch), dir);
+    std::unique_ptr<Backend> display =
+        watchedDisplay(bottomBackend(o, choice, dir, headless), watch);
+    if (const std::optional<int> failed = joinSession(o, choice, stack, display.get()))
+        return *failed;
+    // The other side of a session plays in real time.
+    if (headless && (o.host || isPeer(o))) headless->keepRealTime();
+    Backend& stackTop = stack.build(std::move(display), dir);
     std::optional<SignalWatch> watchedTop;
     if (watch) watchedTop.emplace(stackTop);
     Backend& backend = watchedTop ? *watchedTop : stackTop;
@@ -144,14 +164,18 @@ int run(const Options& o, const HostChoice& choice) {
     const Played played = play(o, dir, headless, script, stack, *game, *services);
     offerJournalMark(choice, nullptr);
     stack.finishRecording(services->framebuffer());
-    const bool hostEnded = stack.leaveSession();
+    const bool hostEnded = stack.leaveSession(played.fatal.has_value());
     const bool over = !played.fatal && hostEnded;
     const int dumpStatus = writeLastDumps(o, *services);
     HostView view{services->framebuffer(), services->textGrid(), services->keyboard(),
                   services->mouse()};
-    if (played.fatal) backend.showFatalError(view, *played.fatal);
+    if (played.fatal) {
+        stack.showPeerEnd(false, *played.fatal);
+        backend.showFatalError(view, *played.fatal);
+    }
     if (over) {
         printError(kHostEnded);
+        stack.showPeerEnd(true, kHostEnded);
         backend.showFatalError(view, kHostEnded);
     }
     int status = played.status != 0 ? played.status : dumpStatus;

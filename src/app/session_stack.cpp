@@ -9,6 +9,7 @@
 #include "hosts/journal/recording_backend.h"
 #include "hosts/journal/replay_backend.h"
 #include "hosts/net/peer/peer_backend.h"
+#include "hosts/net/peer/peer_lobby.h"
 #include "hosts/net/peer/session_peer.h"
 #include "hosts/net/protocol/content_hash.h"
 #include "platform/fatal_error.h"
@@ -26,7 +27,6 @@ void sayOnline(const std::string& line) {
 
 SessionStack::SessionStack(const Options& o, const fs::path& content, const HostChoice& choice)
     : o_(o), choice_(choice), content_(content) {
-    join();
     if (o.replay) replay_ = loadJournal(*o.replay);
     if (replay_ && replay_->cut) printError("replay: " + *replay_->cut + "; replaying up to there");
 }
@@ -44,17 +44,36 @@ SessionIdentity SessionStack::identity(const fs::path& gameDirectory) const {
                            })};
 }
 
-void SessionStack::join() {
+void SessionStack::join(Backend* lobby) {
     if (!isPeer(o_)) return;
     const NetRole role = o_.join ? NetRole::Player : NetRole::Watcher;
     const NetAddress& address = o_.join ? *o_.join : *o_.watch;
+    SessionPeer::Lobby shown;
+    if (lobby) {
+        lobby_ = std::make_unique<PeerLobby>(*lobby);
+        // Before the link: finding the host's name may take a while.
+        lobby_->show(PeerStage{PeerStage::Kind::Connecting, describe(address)});
+        shown = [this](const PeerStage& stage) { lobby_->show(stage); };
+    }
     // A peer plays in a new directory (a temporary one, a page's storage) that holds none of
     // the content: its game reads all of it from the content directory.
     const SessionIdentity self = identity(content_);
     auto link = choice_.linkToHost(address, o_.join ? "--join" : "--watch");
     peer_ = std::make_unique<SessionPeer>(address, role,
                                           SessionPeer::Identity{self.gameVersion, self.content},
-                                          sayOnline, std::move(link));
+                                          sayOnline, std::move(link), std::move(shown));
+}
+
+void SessionStack::showJoinFailure(const std::string& message) {
+    if (lobby_) lobby_->showFailure(message);
+}
+
+void SessionStack::showPeerEnd(bool hostEnded, const std::string& message) {
+    if (!peerLayer_) return;
+    const PeerEnd end = hostEnded           ? PeerEnd::HostEnded
+                        : peer_->linkLost() ? PeerEnd::LinkLost
+                                            : PeerEnd::Stopped;
+    peerLayer_->showEnd(end, message);
 }
 
 const Journal* SessionStack::played() const {
@@ -105,6 +124,7 @@ void SessionStack::record(const std::optional<fs::path>& file, const fs::path& d
     if (host_) out.stream = [this](std::string_view t) { host_->append(t); };
     auto r = std::make_unique<RecordingBackend>(below, std::move(out), head);
     recorder_ = r.get();
+    if (host_) host_->setJoinMark([recorder = recorder_] { recorder->markNow(); });
     journalLayer_ = std::move(r);
 }
 
@@ -129,14 +149,16 @@ void SessionStack::finishReplay(const Framebuffer& screen) {
 }
 
 void SessionStack::finishRecording(const Framebuffer& screen) {
+    // A peer let in while the host says goodbye gets the journal as it ended, no line after.
+    if (host_) host_->setJoinMark({});
     if (recorder_) recorder_->finish(screen);
     if (host_) host_->end();
 }
 
-bool SessionStack::leaveSession() {
+bool SessionStack::leaveSession(bool failed) {
     if (!peer_) return false;
     const bool over = peer_->hostEnded() || (replayer_ && replayer_->reachedTheEnd());
-    peer_->leave();
+    peer_->leave(failed ? Departure::Kind::Failed : Departure::Kind::Left);
     return over;
 }
 

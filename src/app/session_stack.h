@@ -20,15 +20,16 @@
 
 namespace korv {
 
+class PeerBackend;
+class PeerLobby;
 class RecordingBackend;
 class ReplayBackend;
 class SessionPeer;
 
 class SessionStack {
   public:
-    // Joins the online session the options name (the host lets this peer in and sends the
-    // journal so far) or loads --replay's journal: the journal the game then plays. A
-    // FatalError when the host cannot be reached or refuses, or the journal cannot be read.
+    // Loads --replay's journal, the journal the game then plays; a FatalError when it cannot
+    // be read.
     SessionStack(const Options& o, const std::filesystem::path& content, const HostChoice& choice);
     ~SessionStack();
     SessionStack(const SessionStack&) = delete;
@@ -40,6 +41,15 @@ class SessionStack {
     int battle() const;
     // Whether this run is a peer of an online session.
     bool joined() const { return peer_ != nullptr; }
+    // Joins the online session the options name, if any: the host lets this peer in and sends
+    // the journal so far, which the game then plays. `lobby` (none for a headless run) shows
+    // the stages meanwhile, and later the catch-up. A FatalError when the host cannot be
+    // reached or refuses; showJoinFailure() then says so on the lobby's display.
+    void join(Backend* lobby);
+    void showJoinFailure(const std::string& message);
+    // Says over a peer's last screen how the session ended (nothing for a run that is no
+    // peer): the host ended it, or `message` (UTF-8) stopped it.
+    void showPeerEnd(bool hostEnded, const std::string& message);
 
     // Puts the layers on `display` (none for a headless replay, which shows nothing), the
     // game's files being in `dir`, and returns the backend the game's services call. A
@@ -55,7 +65,8 @@ class SessionStack {
     void finishRecording(const Framebuffer& screen);
     // Leaves the session this run is a peer of. True when the host's session was over (the
     // journal's end reached, or the host said so), false when the player left it first.
-    bool leaveSession();
+    // `failed`: the run stopped on an error of its own, which the host is told.
+    bool leaveSession(bool failed);
     // Every line recorded reached the file, and the journal replayed was not cut short.
     bool journalWhole() const;
 
@@ -65,7 +76,6 @@ class SessionStack {
     };
     // Who this program is to the other side of a session, its game's files in `gameDirectory`.
     SessionIdentity identity(const std::filesystem::path& gameDirectory) const;
-    void join();
     std::optional<std::filesystem::path> journalFile() const;
     void record(const std::optional<std::filesystem::path>& file, const std::filesystem::path& dir);
     Backend& hostSession(const std::filesystem::path& dir);
@@ -74,10 +84,11 @@ class SessionStack {
     const Options& o_;
     const HostChoice& choice_;
     std::filesystem::path content_;
+    std::unique_ptr<PeerLobby> lobby_;
     std::unique_ptr<SessionPeer> peer_;
     std::optional<Journal> replay_;
     std::unique_ptr<HostedSession> host_;
-    std::unique_ptr<Backend> peerLayer_;
+    std::unique_ptr<PeerBackend> peerLayer_;
     // The journal's file outlives the recorder, which writes its last line when it goes.
     std::unique_ptr<std::FILE, FileCloser> journalFile_;
     std::unique_ptr<Backend> display_;

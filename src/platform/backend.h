@@ -7,6 +7,7 @@
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/session_overlay.h"
 #include "platform/text_grid.h"
 
 namespace korv {
@@ -43,6 +44,10 @@ class Backend {
     virtual void showSessionStatus(std::string_view /*status*/) {}
     // A passing event of the session (a player joined): a window shows it for a few seconds.
     virtual void showSessionNote(std::string_view /*note*/) {}
+    // What the session has to say over the picture, until another overlay replaces it (an
+    // empty one clears it): a window and a page draw it over what they present, fullscreen
+    // too; a headless run has nothing to draw on.
+    virtual void showSessionOverlay(const SessionOverlay& /*overlay*/) {}
     // After a fatal error (`message` in UTF-8) a window keeps the last screen on view until
     // the player presses a key or closes it; a headless run ends at once.
     virtual void showFatalError(HostView& /*view*/, std::string_view /*message*/) {}

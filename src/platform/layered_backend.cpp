@@ -30,6 +30,10 @@ void LayeredBackend::showSessionNote(std::string_view note) {
     if (below_) below_->showSessionNote(note);
 }
 
+void LayeredBackend::showSessionOverlay(const SessionOverlay& overlay) {
+    if (below_) below_->showSessionOverlay(overlay);
+}
+
 void LayeredBackend::showFatalError(HostView& view, std::string_view message) {
     if (below_) below_->showFatalError(view, message);
 }

@@ -23,6 +23,7 @@ class LayeredBackend : public Backend {
     DrawWatch* drawWatch() override;
     void showSessionStatus(std::string_view status) override;
     void showSessionNote(std::string_view note) override;
+    void showSessionOverlay(const SessionOverlay& overlay) override;
     void showFatalError(HostView& view, std::string_view message) override;
     void sleepFor(std::chrono::nanoseconds duration) override;
 

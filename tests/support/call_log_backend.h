@@ -10,7 +10,7 @@
 namespace korv::test {
 
 // A backend that only writes down the calls that reach it, one word each ("clock", "turn",
-// "capture", "watch", "status", "note", "fatal", "sleep"), for the layers above it.
+// "capture", "watch", "status", "note", "overlay", "fatal", "sleep"), for the layers above it.
 class CallLogBackend : public Backend, private DrawWatch {
   public:
     std::vector<std::string> calls;
@@ -36,6 +36,10 @@ class CallLogBackend : public Backend, private DrawWatch {
         calls.push_back("note");
         said = note;
     }
+    void showSessionOverlay(const SessionOverlay& overlay) override {
+        calls.push_back("overlay");
+        said = overlay.lines.empty() ? std::string() : overlay.lines.front();
+    }
     void showFatalError(HostView&, std::string_view message) override {
         calls.push_back("fatal");
         said = message;
@@ -59,6 +63,10 @@ inline const BackendCall kBackendCalls[] = {
     {"watch", [](Backend& b, HostView&) { b.drawWatch(); }},
     {"status", [](Backend& b, HostView&) { b.showSessionStatus("status from above"); }},
     {"note", [](Backend& b, HostView&) { b.showSessionNote("note from above"); }},
+    {"overlay",
+     [](Backend& b, HostView&) {
+         b.showSessionOverlay(SessionOverlay{SessionOverlay::Tone::Calm, {"overlay from above"}});
+     }},
     {"fatal", [](Backend& b, HostView& v) { b.showFatalError(v, "fatal from above"); }},
     {"sleep", [](Backend& b, HostView&) { b.sleepFor(std::chrono::nanoseconds(1)); }},
 };

@@ -7,11 +7,19 @@
   watch    a native player holds the seat, so a page that asks to join is refused and says
            the host's reason on its end line; a page watcher then follows the session to the
            host's end, with the host's last text and picture
+  overlays what a page peer's session says, drawn into the canvas over the game's picture (a
+           box about its centre in the standard colours, the picture around it and the game's
+           own picture as they were): connecting to an address that never answers, and the
+           failed join; waiting for a host stopped for a few seconds, gone once it goes on;
+           the lost connection of a host killed; the refusal (watch) and the host's end (duel,
+           watch)
 """
 
 import os
 import re
 import shutil
+import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -44,6 +52,74 @@ key Enter
 wait 24
 quit
 """
+
+
+# Something to watch that stands still: the title menu, for a minute.
+STILL_HOST = """\
+wait 60
+quit
+"""
+
+STANDARD_COLOURS = {
+    (0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170),
+    (170, 0, 0), (170, 0, 170), (170, 85, 0), (170, 170, 170),
+    (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255),
+    (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255),
+}  # fmt: skip
+BLUE, RED, YELLOW = (0, 0, 170), (170, 0, 0), (255, 255, 85)  # the ground, the heading
+
+# The canvas against the game's own picture, read in the page: the box where they differ and
+# the canvas's colours there, so no pictures need to cross the pipe.
+_OVER_THE_PICTURE = """(() => {
+  const shown = document.getElementById('screen').getContext('2d')
+      .getImageData(0, 0, 640, 480).data;
+  const game = korvalidy.picture();
+  let box = null;
+  const colours = new Set();
+  for (let i = 0; i < shown.length; i += 4) {
+    if (shown[i] === game[i] && shown[i + 1] === game[i + 1] && shown[i + 2] === game[i + 2])
+      continue;
+    const x = (i / 4) % 640, y = Math.floor(i / 4 / 640);
+    box = box ? [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x),
+                 Math.max(box[3], y)] : [x, y, x, y];
+    colours.add(shown[i] + ',' + shown[i + 1] + ',' + shown[i + 2]);
+  }
+  return {box: box, colours: Array.from(colours)};
+})()"""
+
+
+def expect_overlay(page, says, ground, what, timeout=15):
+    """The page's overlay comes to hold each of `says`, drawn over the picture on `ground`."""
+    page.browser.poll("korvalidy.overlay()", lambda text: all(s in text for s in says), timeout,
+                      "the overlay saying %r (%s)" % (says, what))
+    # The canvas follows at the next animation frame.
+    deadline = time.monotonic() + 5
+    while True:
+        over = page.browser.evaluate(_OVER_THE_PICTURE)
+        colours = {tuple(int(v) for v in c.split(",")) for c in over["colours"]}
+        if over["box"] and ground in colours or time.monotonic() > deadline:
+            break
+        time.sleep(0.05)
+    box = over["box"]
+    if not box:
+        raise AssertionError("%s: the canvas shows the game's picture alone, no overlay" % what)
+    middle = ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+    if abs(middle[0] - 319.5) > 8 or abs(middle[1] - 239.5) > 8:
+        raise AssertionError("%s: the overlay's box %r is not about the picture's centre"
+                             % (what, box))
+    if not colours <= STANDARD_COLOURS or not {ground, YELLOW} <= colours:
+        raise AssertionError("%s: the overlay's colours %r are not the standard ones on %r"
+                             % (what, sorted(colours), ground))
+
+
+def expect_no_overlay(page, what):
+    page.browser.poll("korvalidy.overlay()", lambda text: text == "", 10,
+                      "the overlay gone (%s)" % what)
+    deadline = time.monotonic() + 5
+    while page.browser.evaluate(_OVER_THE_PICTURE)["box"]:
+        if time.monotonic() > deadline:
+            raise AssertionError("%s: the canvas still differs from the game's picture" % what)
+        time.sleep(0.05)
 
 
 class NativeHost:
@@ -87,6 +163,13 @@ class NativeHost:
             text = f.read()
         return text, pictures.read_png(os.path.join(self.dir, "last.png"))
 
+    def program_signal(self, number):
+        """Signals the program itself, which runs under `timeout`."""
+        pid = self.process.pid
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            for child in f.read().split():
+                os.kill(int(child), number)
+
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -105,8 +188,11 @@ def rgb_bytes(picture):
 
 
 def open_peer(page, role, host):
-    page.browser.navigate(page.server.url("index.html?%s=127.0.0.1:%d" % (role, host.web_port)),
-                          120)
+    open_peer_at(page, role, host.web_port)
+
+
+def open_peer_at(page, role, port):
+    page.browser.navigate(page.server.url("index.html?%s=127.0.0.1:%d" % (role, port)), 120)
     page.browser.poll("typeof korvalidy === 'undefined' ? '' : korvalidy.state()",
                       lambda s: s in ("running", "ended"), 120, "the page peer to start")
 
@@ -172,6 +258,7 @@ def check_duel(page, reference):
             raise AssertionError("the page should end with status 0 and \"the host ended the "
                                  "session\": status %r, it says %r" % (status, end_line))
         check_same_end(page, host_text, host_picture, "the duel")
+        expect_overlay(page, ["the host ended the session"], BLUE, "the duel's end")
         said = host.said()
         if "the player joined from 127.0.0.1" not in said:
             raise AssertionError("the host did not say the page joined: " + said)
@@ -199,6 +286,7 @@ def check_watch(page, reference):
             raise AssertionError("a page asking for the taken seat should end with status 1 "
                                  "and the host's reason: status %r, it says %r"
                                  % (status, end_line))
+        expect_overlay(page, ["could not join", "a player is already joined"], RED, "refused")
         open_peer(page, "watch", host)
         page.browser.poll("korvalidy.session()", lambda s: s.startswith("зритель"), 30,
                           "the page's line naming it a watcher")
@@ -211,8 +299,51 @@ def check_watch(page, reference):
             raise AssertionError("the watcher should end with status 0 and \"the host ended "
                                  "the session\": status %r, it says %r" % (status, end_line))
         check_same_end(page, host_text, host_picture, "watching")
+        expect_overlay(page, ["the host ended the session"], BLUE, "watching to the end")
     finally:
         if holder and holder.poll() is None:
             holder.kill()
             holder.wait()
+        host.close()
+
+
+def check_overlays(page, reference):
+    # A port that takes the connection and never answers: the page stays connecting until it
+    # gives up.
+    silent = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(4)
+    try:
+        port = silent.getsockname()[1]
+        open_peer_at(page, "watch", port)
+        expect_overlay(page, ["connecting to the host", "127.0.0.1:%d" % port], BLUE,
+                       "connecting")
+        status, end_line = wait_ended(page, 30)
+        if status != 1 or "no session answers at 127.0.0.1:%d" % port not in end_line:
+            raise AssertionError("a page whose host never answers should end with status 1 and "
+                                 "say so: status %r, it says %r" % (status, end_line))
+        expect_overlay(page, ["could not join", "no session answers"], RED, "no answer")
+    finally:
+        silent.close()
+
+    host = NativeHost(reference.program, reference.game_dir, STILL_HOST)
+    try:
+        open_peer(page, "watch", host)
+        page.wait_text(lambda t: "Н а ч а т ь   и г р у" in t, "the title menu", 30)
+        expect_no_overlay(page, "following the host")
+        host.program_signal(signal.SIGSTOP)
+        try:
+            expect_overlay(page, ["waiting for the host", "nothing heard for"], BLUE,
+                           "the host stopped")
+        finally:
+            host.program_signal(signal.SIGCONT)
+        expect_no_overlay(page, "the host going on")
+        host.program_signal(signal.SIGKILL)
+        status, end_line = wait_ended(page, 30)
+        if status != 1 or "was lost" not in end_line:
+            raise AssertionError("a page whose host was killed should end with status 1 and "
+                                 "say the connection was lost: status %r, it says %r"
+                                 % (status, end_line))
+        expect_overlay(page, ["the connection was lost"], RED, "the host killed")
+    finally:
         host.close()

@@ -1,5 +1,6 @@
 #include "hosts/journal/journal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 
 namespace korv {
 namespace {
@@ -48,6 +50,12 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
+// A piece of a journal quoted in a message: the journal may come from anywhere, a hostile
+// host's stream too, and its bytes reach the terminal.
+std::string shown(std::string_view text) {
+    return shownText(text, 80);
+}
+
 std::optional<std::int64_t> integer(std::string_view text, int base = 10) {
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
@@ -57,7 +65,8 @@ std::optional<std::int64_t> integer(std::string_view text, int base = 10) {
 
 }  // namespace
 
-JournalReader::JournalReader(std::string name) : name_(std::move(name)) {}
+JournalReader::JournalReader(std::string name, JournalLimits limits)
+    : name_(std::move(name)), limits_(limits) {}
 
 void JournalReader::feed(std::string_view text) {
     // What waits holds no line end, so only the new piece is searched for one: a long line
@@ -74,9 +83,9 @@ void JournalReader::feed(std::string_view text) {
         readLine(line);
     }
     pending_.erase(0, pos);
-    if (pending_.size() > kLongestJournalLine) {
+    if (pending_.size() > limits_.longestLine) {
         ++line_;
-        fail("a line longer than " + std::to_string(kLongestJournalLine) + " bytes");
+        fail("a line longer than " + std::to_string(limits_.longestLine) + " bytes");
     }
 }
 
@@ -114,7 +123,7 @@ std::int64_t JournalReader::number(std::string_view text, std::int64_t min, std:
                                    int base) const {
     const auto value = integer(text, base);
     if (!value || *value < min || *value > max)
-        fail("'" + std::string(text) + "' is not a number from " + std::to_string(min) + " to " +
+        fail("'" + shown(text) + "' is not a number from " + std::to_string(min) + " to " +
              std::to_string(max));
     return *value;
 }
@@ -123,7 +132,7 @@ std::uint64_t JournalReader::hash(std::string_view text) const {
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
     if (text.size() != 16 || ec != std::errc{} || end != text.data() + text.size())
-        fail("'" + std::string(text) + "' is not a check of 16 hex digits");
+        fail("'" + shown(text) + "' is not a check of 16 hex digits");
     return value;
 }
 
@@ -137,15 +146,27 @@ void JournalReader::readLine(std::string_view line) {
         journal_.battle = static_cast<int>(number(w[1], 0, 5));
     } else if (w[0] == "file" && w.size() == 3) {
         const auto bytes = unhex(w[2]);
-        if (!bytes) fail("the bytes of " + std::string(w[1]) + " are not hex digits");
-        journal_.files.push_back({std::string(w[1]), *bytes});
+        if (!bytes) fail("the bytes of " + shown(w[1]) + " are not hex digits");
+        readFile(w[1], *bytes);
     } else if (w[0] == "file" && w.size() == 2) {  // an empty file
-        journal_.files.push_back({std::string(w[1]), std::string()});
+        readFile(w[1], std::string());
     } else if (w[0] == "nofile" && w.size() == 2) {
-        journal_.files.push_back({std::string(w[1]), std::nullopt});
+        readFile(w[1], std::nullopt);
     } else {
         readEvent(w);
     }
+}
+
+void JournalReader::readFile(std::string_view name, std::optional<std::string> bytes) {
+    if (limits_.strictHead) {
+        if (eventsBegan_) fail("a file line after the events began");
+        const auto names = changeableFileNames();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            fail("a file line for '" + shown(name) + "', none of the game's changeable files");
+        for (const auto& f : journal_.files)
+            if (f.name == name) fail("a second file line for " + f.name);
+    }
+    journal_.files.push_back({std::string(name), std::move(bytes)});
 }
 
 void JournalReader::readVersion(std::string_view line) {
@@ -154,22 +175,22 @@ void JournalReader::readVersion(std::string_view line) {
         fail("not a journal (no \"korvalidy journal\" line)");
     const auto version = integer(w[2]);
     if (!version || *version < kOldestJournalVersion || *version > kJournalVersion)
-        fail("journal version " + std::string(w[2]) + ", this program reads versions " +
+        fail("journal version " + shown(w[2]) + ", this program reads versions " +
              std::to_string(kOldestJournalVersion) + " to " + std::to_string(kJournalVersion));
 }
 
 void JournalReader::readEvent(const std::vector<std::string_view>& w) {
-    if (w.size() < 2 || w[1].size() != 1) fail("unknown line '" + std::string(w[0]) + "'");
+    if (w.size() < 2 || w[1].size() != 1) fail("unknown line '" + shown(w[0]) + "'");
     JournalEvent e;
     const auto gap = integer(w[0]);
-    if (gap && *gap > kMaxTurnGap)
-        fail(std::string(w[0]) + " turns after the line before: a game never goes more than " +
-             std::to_string(kMaxTurnGap) + " without one");
-    e.turn = turn_ + number(w[0], 0, kMaxTurnGap);
+    if (gap && *gap > limits_.longestTurnGap)
+        fail(shown(w[0]) + " turns after the line before: a game never goes more than " +
+             std::to_string(limits_.longestTurnGap) + " without one");
+    e.turn = turn_ + number(w[0], 0, limits_.longestTurnGap);
     e.kind = w[1][0];
     const auto arguments = [&](std::size_t n) {
         if (w.size() != n + 2)
-            fail(std::string("event '") + e.kind + "' wants " + std::to_string(n) + " values");
+            fail("event '" + shown(w[1]) + "' wants " + std::to_string(n) + " values");
     };
     switch (e.kind) {
         case 't':
@@ -201,9 +222,10 @@ void JournalReader::readEvent(const std::vector<std::string_view>& w) {
             arguments(0);
             break;
         default:
-            fail(std::string("unknown event '") + e.kind + "'");
+            fail("unknown event '" + shown(w[1]) + "'");
     }
     turn_ = e.turn;
+    eventsBegan_ = true;
     journal_.events.push_back(e);
 }
 

@@ -87,11 +87,29 @@ std::string formatJournalEvent(const JournalEvent& event, std::int64_t previousT
 // comes near it.
 inline constexpr std::size_t kLongestJournalLine = 16 << 20;
 
+// What a journal reader lets through. A file may be old, from a window that idled for hours in
+// a menu (version 1), and was written by the recorder: its bounds are loose.
+struct JournalLimits {
+    std::int64_t longestTurnGap = kMaxTurnGap;
+    std::size_t longestLine = kLongestJournalLine;
+    // The head's file lines come before the events, each of the game's changeable files at most
+    // once: what a recorder writes, and all that a replay restores.
+    bool strictHead = false;
+};
+
+// A live session's stream comes from a recorder of this very program (a host lets in only
+// peers of its own version), which writes a line at least every kQuietTurns turns: a gap
+// beyond it is no session's. Its longest lines are the head's, a changeable file in hex; a
+// save slot is some 220 bytes and the records file grows by one short line a record, so half a
+// MiB is thousands of records beyond any real one.
+inline constexpr std::size_t kLongestLiveLine = 1 << 20;
+inline constexpr JournalLimits kLiveJournalLimits{kQuietTurns, kLongestLiveLine, true};
+
 // Reads a journal as its text comes: a whole file at once, or a live session's stream piece by
 // piece. A line it cannot read is a FatalError "replay: NAME:LINE: what is wrong".
 class JournalReader {
   public:
-    explicit JournalReader(std::string name);
+    explicit JournalReader(std::string name, JournalLimits limits = {});
     // Reads the whole lines of `text`; a line not yet ended waits for the next piece.
     void feed(std::string_view text);
     // What has been read so far; the events grow as more is fed.
@@ -108,11 +126,14 @@ class JournalReader {
     void readLine(std::string_view line);
     void readVersion(std::string_view line);
     void readEvent(const std::vector<std::string_view>& w);
+    void readFile(std::string_view name, std::optional<std::string> bytes);
 
     std::string name_;
+    JournalLimits limits_;
     std::string pending_;  // the start of a line not yet ended
     int line_ = 0;
     std::int64_t turn_ = 0;
+    bool eventsBegan_ = false;
     Journal journal_;
 };
 

@@ -5,6 +5,7 @@
 #include "hosts/journal/journal_check.h"
 #include "hosts/journal/journal_clock.h"
 #include "platform/fatal_error.h"
+#include "platform/shown_text.h"
 
 namespace korv {
 
@@ -12,16 +13,18 @@ ReplayBackend::ReplayBackend(const Journal& journal, Backend* display,
                              std::filesystem::path directory, JournalFeed* feed)
     : LayeredBackend(display),
       events_(journal.events),
-      gameVersion_(journal.gameVersion),
+      // Only a message shows it, and the journal may come from anywhere.
+      gameVersion_(shownText(journal.gameVersion, 80)),
       feed_(feed),
       directory_(std::move(directory)) {}
 
-const JournalEvent* ReplayBackend::upcoming() {
+const JournalEvent* ReplayBackend::upcoming(bool lineAfterCheck) {
     const auto wanted = [&] {
         if (next_ >= events_.size()) return true;
-        return events_[next_].kind == 'c' && next_ + 1 >= events_.size();
+        return lineAfterCheck && events_[next_].kind == 'c' && next_ + 1 >= events_.size();
     };
     while (feed_ && wanted()) {
+        next_ -= feed_->letGo(next_);
         if (!feed_->poll(kDisplayInterval)) break;
         showScreen(true);
     }
@@ -83,6 +86,7 @@ void ReplayBackend::apply(const JournalEvent& e, HostView& view) {
             break;
         case 'c':
             check(e, view.screen);
+            stepsSinceCheck_ = 0;
             break;
         case 'q':
             throw QuitRequest();
@@ -112,13 +116,30 @@ double ReplayBackend::secondsSinceMidnight() {
         ++next_;
         advance(steps);
         timerSeen_ = true;
-        // The recorder checks right after the step that completed the checks' interval.
-        if (upcoming() && next()->kind == 'c' && next()->turn == turns_ && !atTheEnd() && screen_)
+        if (checkFollows()) {
             check(events_[next_++], *screen_);
+            stepsSinceCheck_ = 0;
+        }
     } else if (!timerSeen_) {
         leftThePath("read the timer where the recorded session did not");
     }
     return tickSeconds(tick_);
+}
+
+// The recorder checks right after the step that completed the checks' interval. In a file
+// every line is there to look at. A live journal's next line may not have come yet, and
+// waiting for it would hold the game inside this timer read until the host writes again.
+// Mend: a peer whose host idles (a title menu waiting for a key) shows what the game drew up
+// to its next poll, not a screen half drawn at the last timer step: a live replay counts the
+// steps as the recorder does, so a check it owes comes with this step's line, and is one of
+// the interval's whatever follows it; a check it does not owe can only be the session's end
+// check, which finish() takes (test: LiveReplay.AtTheLastStepItGoesOnWithoutWaitingForTheHost).
+bool ReplayBackend::checkFollows() {
+    if (!screen_) return false;
+    if (!feed_) return upcoming() && next()->kind == 'c' && next()->turn == turns_ && !atTheEnd();
+    if (stepsSinceCheck_ < kCheckSteps) return false;
+    const JournalEvent* e = upcoming(false);
+    return e && e->kind == 'c' && e->turn == turns_;
 }
 
 void ReplayBackend::advance(std::int64_t steps) {
@@ -128,6 +149,7 @@ void ReplayBackend::advance(std::int64_t steps) {
         paceStarted_ = true;
     } else {
         paceTicks_ += stepsMovedOn(steps);
+        stepsSinceCheck_ += stepsMovedOn(steps);
     }
     // A live journal comes at its own pace.
     if (below() && !feed_) keepPace();

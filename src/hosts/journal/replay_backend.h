@@ -18,10 +18,16 @@ class JournalFeed {
     // Waits at most `wait` for more of the journal; false once no more will come.
     virtual bool poll(std::chrono::milliseconds wait) = 0;
     // Whether a replay standing at event `next` is still catching up with what had been
-    // recorded before it joined; it shows no screen meanwhile.
-    virtual bool catchingUp(std::size_t next) const = 0;
+    // recorded before it joined; it shows no screen meanwhile (the feed may show how far it
+    // has come).
+    virtual bool catchingUp(std::size_t next) = 0;
     // What the game did wrong at `turn`, as a message: `what` says how it left the path.
     virtual std::string departure(std::int64_t turn, const char* what) const = 0;
+    // The replay has played the events before `played`, and the head's files were restored
+    // before its first turn: the feed may let go of them, all but the last event played.
+    // Returns how many it dropped from the front of the events, which the replay's place
+    // moves back by; a session of hours would otherwise keep every event it ever sent.
+    virtual std::size_t letGo(std::size_t played) = 0;
 };
 
 // Plays a journal back into the game: on each turn the keys and mouse changes recorded for
@@ -56,8 +62,10 @@ class ReplayBackend : public LayeredBackend {
     const JournalEvent* next() const { return next_ < events_.size() ? &events_[next_] : nullptr; }
     // The next event, waiting in a live replay for it to come; nothing at the journal's end.
     // An end check (a `c` line) is taken only with the line after it, which says whether it is
-    // the session's last.
-    const JournalEvent* upcoming();
+    // the session's last, unless `lineAfterCheck` is false.
+    const JournalEvent* upcoming(bool lineAfterCheck = true);
+    // Whether the next line is the check the recorder made right after this turn's timer step.
+    bool checkFollows();
     // Whether what is left is the recorded session's own end: [a check and] an `e` line, which
     // wait for the game to end by itself.
     bool atTheEnd() const;
@@ -88,6 +96,8 @@ class ReplayBackend : public LayeredBackend {
     // (counted on through midnight, where the timer starts again from 0).
     std::chrono::steady_clock::time_point paceStart_;
     std::int64_t paceTicks_ = 0;
+    // The recorder's count of steps towards its next check (kCheckSteps).
+    std::int64_t stepsSinceCheck_ = 0;
     const Framebuffer* screen_ = nullptr;
     const TextGrid* text_ = nullptr;
     Keyboard ignoredKeys_;

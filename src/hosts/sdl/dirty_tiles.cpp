@@ -1,5 +1,6 @@
 #include "hosts/sdl/dirty_tiles.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korv {
@@ -40,6 +41,18 @@ void DirtyTiles::take(const Pixels& now) {
         std::memcpy(shown, row, kScreenWidth);
         any_ = true;
     }
+}
+
+void DirtyTiles::mark(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    const int firstColumn = std::max(0, x / kTileSize);
+    const int lastColumn = std::min(kColumns - 1, (x + w - 1) / kTileSize);
+    const int firstRow = std::max(0, y / kTileSize);
+    const int lastRow = std::min(kRows - 1, (y + h - 1) / kTileSize);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            tiles_[row * kColumns + column] = 1;
+    any_ = true;
 }
 
 }  // namespace korv

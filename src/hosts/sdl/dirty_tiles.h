@@ -25,6 +25,9 @@ class DirtyTiles {
     void take(const Pixels& now);
     // Everything must be shown again (a new surface, new colours, an exposed window).
     void markAll() { all_ = true; }
+    // The tiles under a rectangle of picture pixels must be shown again: something drawn over
+    // the picture (the session overlay) came, went or changed there. After take().
+    void mark(int x, int y, int w, int h);
     bool all() const { return all_; }
     bool any() const { return all_ || any_; }
     bool tile(int column, int row) const { return all_ || tiles_[row * kColumns + column] != 0; }

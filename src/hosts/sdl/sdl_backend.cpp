@@ -16,6 +16,7 @@
 #include "hosts/sdl/sdl_video.h"
 #include "hosts/sdl/window_title.h"
 #include "hosts/sdl/x11_window.h"
+#include "hosts/shared/overlay_picture.h"
 #include "hosts/shared/png_writer.h"
 #include "platform/cp866.h"
 #include "platform/fatal_error.h"
@@ -35,6 +36,7 @@ constexpr auto kPumpInterval = 1ms;
 constexpr auto kBusyPresentDelay = 4ms;
 // How often a fatal error's screen looks for the key that ends it.
 constexpr auto kFatalErrorPoll = 20ms;
+constexpr const char* kPressAKey = "Нажмите клавишу, чтобы закрыть (press a key to close)";
 
 // Saves the picture under the first free name korvalidy-NNNN.png in `dir`, made if missing.
 std::filesystem::path saveNewScreenshot(const Framebuffer& fb, const std::filesystem::path& dir) {
@@ -105,6 +107,12 @@ class SdlBackend final : public Backend, private DrawWatch {
         title_.note(std::string(note), Clock::now());
         showTitle();
     }
+    void showSessionOverlay(const SessionOverlay& overlay) override {
+        if (overlay == overlay_) return;
+        overlay_ = overlay;
+        video_.setOverlay(OverlayPicture(overlay));
+        overlayChanged_ = true;
+    }
 
   private:
     void drawn(const Framebuffer& fb) override;
@@ -117,7 +125,7 @@ class SdlBackend final : public Backend, private DrawWatch {
     void presentIfDue(const Framebuffer& fb, Clock::time_point now, bool idle);
     void present(const Framebuffer& fb, Clock::time_point now);
     bool presentPending(const Framebuffer& fb) const {
-        return exposed_ || fb.generation != presentedGeneration_;
+        return exposed_ || overlayChanged_ || fb.generation != presentedGeneration_;
     }
     void sleepIdle(HostView& view, Clock::time_point now);
     void applyCapture();
@@ -147,7 +155,9 @@ class SdlBackend final : public Backend, private DrawWatch {
     Clock::time_point lastTurn_{};
     std::uint64_t presentedGeneration_ = ~std::uint64_t{0};
     bool exposed_ = true;
-    bool textBlocked_ = false;  // the last key went down with Ctrl or Alt held
+    SessionOverlay overlay_;
+    bool overlayChanged_ = false;  // since the last present
+    bool textBlocked_ = false;     // the last key went down with Ctrl or Alt held
     bool captureWanted_ = false;
     bool focused_ = true;
     bool captured_ = false;
@@ -200,6 +210,12 @@ void SdlBackend::showFatalError(HostView& view, std::string_view message) {
     // Keys pressed before the error do not end it: only a key pressed on its screen does.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    // What the session said over the screen says too how to close it.
+    if (overlay_.shown()) {
+        SessionOverlay closing = overlay_;
+        closing.lines.push_back(kPressAKey);
+        video_.setOverlay(OverlayPicture(closing));
+    }
     video_.present(view.screen, true);
     for (;;) {
         SDL_Event e;
@@ -355,6 +371,7 @@ void SdlBackend::present(const Framebuffer& fb, Clock::time_point now) {
     video_.present(fb, exposed_);
     presentedGeneration_ = fb.generation;
     exposed_ = false;
+    overlayChanged_ = false;
     lastPresent_ = now;
     changeSeen_ = false;
 }

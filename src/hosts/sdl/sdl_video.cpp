@@ -99,6 +99,12 @@ void shrinkInto(SDL_Surface* s, const Framebuffer& fb, const std::array<Uint32, 
     }
 }
 
+// The first window pixel of a span that shows picture pixel `p` onwards: the picture starts at
+// window pixel `start` and spans `size` window pixels for `screen` picture pixels.
+int windowStart(int p, int start, int size, int screen) {
+    return start + (p * size + screen - 1) / screen;
+}
+
 }  // namespace
 
 // The name of the game's desktop entry (its StartupWMClass), by which a desktop finds the
@@ -191,6 +197,7 @@ void SdlVideo::createRenderer() {
 }
 
 SdlVideo::~SdlVideo() {
+    if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
     if (argbFormat_) SDL_FreeFormat(argbFormat_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -269,10 +276,30 @@ SDL_Point SdlVideo::drawnSize(const SDL_Surface* surface) const {
     return size;
 }
 
+void SdlVideo::setOverlay(OverlayPicture overlay) {
+    const auto unite = [this](const OverlayPicture& o) {
+        if (o.empty()) return;
+        const SDL_Rect r{o.x(), o.y(), o.width(), o.height()};
+        if (SDL_RectEmpty(&overlayDirty_)) {
+            overlayDirty_ = r;
+        } else {
+            SDL_UnionRect(&overlayDirty_, &r, &overlayDirty_);
+        }
+    };
+    unite(overlay_);
+    overlay_ = std::move(overlay);
+    unite(overlay_);
+    overlayTextureStale_ = true;
+}
+
 void SdlVideo::present(const Framebuffer& fb, bool whole) {
     // Taken at every present, whole or not, so that the copy is always the picture shown.
     changed_.take(fb.pixels);
     if (whole) changed_.markAll();
+    if (!SDL_RectEmpty(&overlayDirty_)) {
+        changed_.mark(overlayDirty_.x, overlayDirty_.y, overlayDirty_.w, overlayDirty_.h);
+        overlayDirty_ = SDL_Rect{0, 0, 0, 0};
+    }
     if (renderer_) {
         presentToRenderer(fb);
     } else {
@@ -307,12 +334,21 @@ void SdlVideo::presentToSurface(const Framebuffer& fb) {
                 {pic.x + r.x * scale, pic.y + r.y * scale, r.w * scale, r.h * scale});
     }
     if (hostRects_.empty()) return;
+    // The overlay goes over whatever of the picture was drawn again beneath it.
+    const SDL_Rect covered{overlay_.x(), overlay_.y(), overlay_.width(), overlay_.height()};
+    const bool overlayDrawn =
+        !overlay_.empty() && (whole || scale == 0 ||
+                              std::any_of(changes_.begin(), changes_.end(), [&](const SDL_Rect& r) {
+                                  return SDL_HasIntersection(&r, &covered);
+                              }));
+    if (overlayDrawn && !whole && scale != 0) hostRects_.push_back(overlayWindowRect(pic));
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return notShown();
     if (scale == 0) {
         shrinkInto(s, fb, colours_, pic);
     } else {
         for (const SDL_Rect& r : changes_) scaleInto(s, fb, colours_, pic, scale, r);
     }
+    if (overlayDrawn) paintOverlay(s, pic);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     SDL_UpdateWindowSurfaceRects(window_, hostRects_.data(), static_cast<int>(hostRects_.size()));
 }
@@ -340,10 +376,70 @@ void SdlVideo::presentToRenderer(const Framebuffer& fb) {
         h = kScreenHeight;
     }
     picture_ = pictureRectIn(w, h);
+    if (overlayTextureStale_) updateOverlayTexture();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
+    if (!overlay_.empty() && overlayTexture_)
+        SDL_RenderCopy(renderer_, overlayTexture_, nullptr, &picture_);
     SDL_RenderPresent(renderer_);
+}
+
+SDL_Rect SdlVideo::overlayWindowRect(const SDL_Rect& pic) const {
+    const int x0 = windowStart(overlay_.x(), pic.x, pic.w, kScreenWidth);
+    const int y0 = windowStart(overlay_.y(), pic.y, pic.h, kScreenHeight);
+    const int x1 = windowStart(overlay_.x() + overlay_.width(), pic.x, pic.w, kScreenWidth);
+    const int y1 = windowStart(overlay_.y() + overlay_.height(), pic.y, pic.h, kScreenHeight);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Each window pixel shows the overlay's pixel at the picture pixel it falls on, as the picture
+// itself is drawn (scaled whole, or shrunk).
+void SdlVideo::paintOverlay(SDL_Surface* s, const SDL_Rect& pic) const {
+    std::array<Uint32, 16> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const auto& rgb = standardRgb()[i];
+        colours[i] = SDL_MapRGB(s->format, rgb[0], rgb[1], rgb[2]);
+    }
+    const SDL_Rect w = overlayWindowRect(pic);
+    auto* base = static_cast<std::uint8_t*>(s->pixels);
+    for (int wy = w.y; wy < w.y + w.h; ++wy) {
+        const int py = (wy - pic.y) * kScreenHeight / pic.h;
+        auto* out = reinterpret_cast<Uint32*>(base + static_cast<std::ptrdiff_t>(wy) * s->pitch);
+        for (int wx = w.x; wx < w.x + w.w; ++wx) {
+            const int px = (wx - pic.x) * kScreenWidth / pic.w;
+            if (overlay_.covers(px, py)) out[wx] = colours[overlay_.at(px, py)];
+        }
+    }
+}
+
+void SdlVideo::updateOverlayTexture() {
+    overlayTextureStale_ = false;
+    if (overlay_.empty()) return;
+    if (!overlayTexture_) {
+        overlayTexture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              kScreenWidth, kScreenHeight);
+        if (!overlayTexture_) return;  // the picture shows without it
+        SDL_SetTextureBlendMode(overlayTexture_, SDL_BLENDMODE_BLEND);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(overlayTexture_, nullptr, &pixels, &pitch) != 0) return;
+    // A locked texture's old contents are undefined: every pixel is written, clear around the
+    // box.
+    for (int y = 0; y < kScreenHeight; ++y) {
+        auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (!overlay_.covers(x, y)) {
+                out[x] = 0;
+                continue;
+            }
+            const auto& rgb = standardRgb()[overlay_.at(x, y)];
+            out[x] = 0xFF000000u | Uint32{rgb[0]} << 16 | Uint32{rgb[1]} << 8 | rgb[2];
+        }
+    }
+    SDL_UnlockTexture(overlayTexture_);
 }
 
 }  // namespace korv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/sdl/dirty_tiles.h"
+#include "hosts/shared/overlay_picture.h"
 #include "platform/framebuffer.h"
 
 namespace korv {
@@ -28,6 +29,9 @@ class SdlVideo {
 
     // Shows what changed since the last present, or everything when `whole`.
     void present(const Framebuffer& fb, bool whole);
+    // What the next presents draw over the picture (an empty one: nothing). Only the picture's
+    // tiles it covered or covers are drawn again.
+    void setOverlay(OverlayPicture overlay);
     void toggleFullscreen();
     void setTitle(const std::string& utf8);
     // Whether presenting waits for the display's vertical blank.
@@ -51,6 +55,12 @@ class SdlVideo {
     bool updateColours(const Framebuffer& fb, const SDL_PixelFormat* format);
     // The changed parts of the picture, in picture pixels, in few rectangles.
     void collectChanges();
+    // Draws the overlay over the picture at `pic` in a locked 32-bit surface.
+    void paintOverlay(SDL_Surface* s, const SDL_Rect& pic) const;
+    // The window pixels the overlay covers with the picture at `pic`.
+    SDL_Rect overlayWindowRect(const SDL_Rect& pic) const;
+    // Puts the overlay into its own texture, drawn over the picture's.
+    void updateOverlayTexture();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -66,6 +76,10 @@ class SdlVideo {
     std::vector<SDL_Rect> changes_;
     std::vector<SDL_Rect> hostRects_;
     SDL_PixelFormat* argbFormat_ = nullptr;  // the texture's
+    OverlayPicture overlay_;
+    SDL_Rect overlayDirty_{0, 0, 0, 0};  // picture pixels to draw again, old and new overlay
+    SDL_Texture* overlayTexture_ = nullptr;
+    bool overlayTextureStale_ = false;
 };
 
 // The place of the picture in a window area of w x h pixels: the largest whole-number scale

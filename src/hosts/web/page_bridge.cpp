@@ -18,6 +18,7 @@ void korv_js_poll_pads(float* out);
 void korv_js_pad_name(int index, char* out, int size);
 void korv_js_note(const char* text);
 void korv_js_session(const char* status);
+void korv_js_overlay(const char* text, int trouble);
 void korv_js_ended(int status, const char* message);
 }
 
@@ -65,6 +66,10 @@ void pageNote(std::string_view text) {
 void pageShowSession(std::string_view status) {
     const std::string text(status);
     korv_js_session(text.c_str());
+}
+void pageShowOverlay(std::string_view text, bool trouble) {
+    const std::string copy(text);
+    korv_js_overlay(copy.c_str(), trouble ? 1 : 0);
 }
 void pageEnded(int status, std::string_view message) {
     const std::string text(message);

@@ -41,6 +41,9 @@ void pageNote(std::string_view text);
 // Shows the online session's state (UTF-8) beside the picture: the role, the round trip, who
 // is in.
 void pageShowSession(std::string_view status);
+// Tells the page's script what the session's overlay says (UTF-8 lines; empty: nothing),
+// which the backend draws into the canvas itself.
+void pageShowOverlay(std::string_view text, bool trouble);
 // The game ended with `status`; `message` (UTF-8) is the error, empty for none.
 void pageEnded(int status, std::string_view message);
 

@@ -128,6 +128,11 @@ mergeInto(LibraryManager.library, {
     if (Module.korvalidySession) Module.korvalidySession(UTF8ToString(status));
   },
 
+  korv_js_overlay__sig: 'vii',
+  korv_js_overlay: function (text, trouble) {
+    if (Module.korvalidyOverlay) Module.korvalidyOverlay(UTF8ToString(text), trouble !== 0);
+  },
+
   korv_js_ended__sig: 'vii',
   korv_js_ended: function (status, message) {
     var text = UTF8ToString(message);

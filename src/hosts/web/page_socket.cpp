@@ -52,10 +52,11 @@ class PageSocket final : public LinkToHost {
                                          static_cast<std::uint32_t>(message.size()));
     }
     bool measuresRoundTrip() const override { return false; }
-    void leave() override {
+    void leave(const Departure& why) override {
         if (gone_) return;
         gone_ = true;
-        emscripten_websocket_close(socket_, 1000, "");
+        emscripten_websocket_close(socket_, departureCloseCode(why),
+                                   departureCloseReason(why).c_str());
     }
 
   private:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/shared/key_map.h"
+#include "hosts/shared/overlay_picture.h"
 #include "hosts/shared/png_writer.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/page_keys.h"
@@ -85,6 +86,16 @@ class PageBackend final : public Backend {
         sessionShown_ = status;
         pageShowSession(status);
     }
+    // Drawn into the canvas over each picture put there, and told the page's script.
+    void showSessionOverlay(const SessionOverlay& overlay) override {
+        if (overlay == overlayShown_) return;
+        overlayShown_ = overlay;
+        overlay_ = OverlayPicture(overlay);
+        overlayChanged_ = true;
+        std::string text;
+        for (const std::string& line : overlay.lines) text += (text.empty() ? "" : "\n") + line;
+        pageShowOverlay(text, overlay.tone == SessionOverlay::Tone::Trouble);
+    }
     void showFatalError(HostView& view, std::string_view message) override {
         pageLockPointer(false);
         present(view.screen);
@@ -105,7 +116,7 @@ class PageBackend final : public Backend {
     }
     void frame() {
         frameAsked_ = false;
-        if (screen_ && screen_->generation != presentedGeneration_) present(*screen_);
+        if (screen_ && presentPending(*screen_)) present(*screen_);
     }
     const std::uint32_t* picture() {
         if (screen_) convert(*screen_);
@@ -115,6 +126,9 @@ class PageBackend final : public Backend {
     const std::string& error() const { return error_; }
 
   private:
+    bool presentPending(const Framebuffer& fb) const {
+        return overlayChanged_ || fb.generation != presentedGeneration_;
+    }
     void take(HostView& view);
     void idleWait();
     void present(const Framebuffer& fb);
@@ -140,6 +154,9 @@ class PageBackend final : public Backend {
     std::uint64_t presentedGeneration_ = ~std::uint64_t{0};
     std::string error_;
     std::string sessionShown_;
+    SessionOverlay overlayShown_;
+    OverlayPicture overlay_;
+    bool overlayChanged_ = false;  // since the last present
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
     PagePads pads_;
     std::array<float, PagePads::kBrowserPads * PagePads::kPolledFloats> polled_{};
@@ -156,7 +173,7 @@ void PageBackend::turn(HostView& view, bool idle) {
     if (view.keyboard.needsTime()) view.keyboard.advanceTime(secondsSinceMidnight());
     if (!inputs_.empty()) take(view);
     // The picture is shown by the next animation frame, at most one present per frame.
-    if (!frameAsked_ && view.screen.generation != presentedGeneration_) {
+    if (!frameAsked_ && presentPending(view.screen)) {
         frameAsked_ = true;
         pageRequestFrame();
     }
@@ -269,8 +286,17 @@ void PageBackend::convert(const Framebuffer& fb) {
 
 void PageBackend::present(const Framebuffer& fb) {
     convert(fb);
+    // Over the picture in the canvas only: what the page's script reads of the game's picture
+    // stays the game's.
+    for (int y = overlay_.y(); !overlay_.empty() && y < overlay_.y() + overlay_.height(); ++y)
+        for (int x = overlay_.x(); x < overlay_.x() + overlay_.width(); ++x) {
+            const auto& rgb = standardRgb()[overlay_.at(x, y)];
+            rgba_[y * kScreenWidth + x] = std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 |
+                                          std::uint32_t{rgb[2]} << 16 | 0xFF000000u;
+        }
     pagePut(rgba_.data());
     presentedGeneration_ = fb.generation;
+    overlayChanged_ = false;
     if (turnWatch) turnWatch->presented();
 }
 

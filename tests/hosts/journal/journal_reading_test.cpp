@@ -123,6 +123,15 @@ TEST(JournalReading, RefusesWhatItCannotReplay) {
         {"a long check", head + "1 c 0123456789abcdef0\n", "replay: j:4: '0123456789abcdef0'"},
         {"a check that is no number", head + "1 c 0123456789abcdeg\n", "replay: j:4: '0123"},
         {"a check without its number", head + "1 c\n", "replay: j:4: event 'c' wants 1 values"},
+        // What it quotes reaches a terminal: its control bytes are shown, not obeyed, and a
+        // long word is cut.
+        {"an unknown line that clears the screen", head + "\x1b[2J\n",
+         "replay: j:4: unknown line '\\x1b[2J'"},
+        {"an event of a control byte", head + "1 \x07\n", "replay: j:4: unknown event '\\x07'"},
+        {"a number of a colour escape", head + "1 t \x1b[31m\n",
+         "replay: j:4: '\\x1b[31m' is not a number"},
+        {"a long unknown line", head + std::string(60'000, 'u') + "\n",
+         "replay: j:4: unknown line '" + std::string(80, 'u') + "…'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,6 +140,44 @@ TEST(JournalReading, RefusesWhatItCannotReplay) {
             EXPECT_EQ(message, "");
         else
             EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
+    }
+}
+
+// A live session's stream is held to what its recorder writes; a file of the same text keeps
+// the looser bounds of old journals.
+TEST(JournalReading, ALiveStreamIsHeldToWhatTheRecorderWrites) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string live;  // the live reader's message; empty: read
+    };
+    const std::string head = "korvalidy journal 2\ngame 1.11\nbattle 0\n";
+    const std::vector<Case> cases = {
+        {"the recorder's longest gap", head + "1000 p 0\n0 q\n", ""},
+        {"a gap one longer", head + "1000 p 0\n1001 p 0\n",
+         "replay: j:5: 1001 turns after the line before: a game never goes more than 1000 "
+         "without one"},
+        {"the head's files", head + "file setup.ini 41\nnofile 3\nfile 9\n1 t 5\n0 q\n", ""},
+        {"a file line after the events", head + "1 t 5\nfile setup.ini 41\n",
+         "replay: j:5: a file line after the events began"},
+        {"a file the game does not change", head + "nofile \x1b[2Jtd.dat\n",
+         "replay: j:4: a file line for '\\x1b[2Jtd.dat', none of the game's changeable files"},
+        {"a file twice", head + "file 3 41\nfile 3 42\n", "replay: j:5: a second file line for 3"},
+        {"a line beyond the longest live line", head + "file 3 " + std::string(1 << 20, '4'),
+         "replay: j:4: a line longer than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string live;
+        try {
+            JournalReader reader("j", kLiveJournalLimits);
+            reader.feed(c.text);
+        } catch (const FatalError& e) {
+            live = e.what();
+        }
+        EXPECT_EQ(live, c.live);
+        JournalReader file("j");
+        EXPECT_NO_THROW(file.feed(c.text));
     }
 }
 

@@ -121,7 +121,9 @@ class ProgramProcess {
     void kill() {
         if (!running()) return;
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        rusage usage{};
+        ::wait4(pid_, nullptr, 0, &usage);
+        peakKib_ = usage.ru_maxrss;
         pid_ = -1;
     }
 
@@ -129,6 +131,10 @@ class ProgramProcess {
     void signal(int signal) {
         if (running()) ::kill(pid_, signal);
     }
+
+    // The most memory it held at once (its peak resident set), in KiB, once it has ended; 0
+    // before.
+    long peakKibibytes() const { return peakKib_; }
 
     // Waits for the program to end: its exit status, or -1 when it had to be killed at `limit`
     // or a signal ended it (endingSignal() says which).
@@ -159,9 +165,11 @@ class ProgramProcess {
     bool running() {
         if (pid_ <= 0) return false;
         int raw = 0;
-        if (::waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+        rusage usage{};
+        if (::wait4(pid_, &raw, WNOHANG, &usage) != pid_) return true;
         status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         signal_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+        peakKib_ = usage.ru_maxrss;
         pid_ = -1;
         return false;
     }
@@ -171,6 +179,7 @@ class ProgramProcess {
     pid_t pid_ = -1;
     int status_ = -1;
     int signal_ = 0;
+    long peakKib_ = 0;
 };
 
 }  // namespace korv::test

@@ -70,6 +70,18 @@ class RawPeer {
     }
     void send(const NetMessage& message) { send(encodeMessage(message)); }
 
+    // Says goodbye with `data`, as ENet carries it, and waits a moment for the host's answer.
+    void leave(std::uint32_t data) {
+        if (!connected_) return;
+        enet_peer_disconnect(peer_, data);
+        ENetEvent event;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (connected_ && std::chrono::steady_clock::now() < until)
+            if (enet_host_service(host_, &event, 20) > 0 &&
+                event.type == ENET_EVENT_TYPE_DISCONNECT)
+                connected_ = false;
+    }
+
     // Takes what the host sends until it lets this peer go or `limit` passes: the messages,
     // in order. A message this program cannot read fails the test.
     std::vector<NetMessage> receive(std::chrono::milliseconds limit) {

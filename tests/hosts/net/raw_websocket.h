@@ -54,9 +54,10 @@ class RawWebSocket {
 
     // A binary frame (masked, as a client's must be) whose header promises `promised`
     // bytes, of which `payload` is sent.
-    void sendFrame(std::string_view payload, std::optional<std::uint64_t> promised = {}) {
+    void sendFrame(std::string_view payload, std::optional<std::uint64_t> promised = {},
+                   char kind = '\x82') {
         const std::uint64_t length = promised.value_or(payload.size());
-        std::string frame(1, '\x82');
+        std::string frame(1, kind);
         if (length < 126) {
             frame += static_cast<char>(0x80 | length);
         } else if (length < 65536) {
@@ -71,6 +72,21 @@ class RawWebSocket {
         frame.append(mask, 4);
         for (std::size_t i = 0; i < payload.size(); ++i) frame += payload[i] ^ mask[i % 4];
         sendRaw(frame);
+    }
+
+    // A close frame with its code and reason, as a page's close() sends it.
+    void sendClose(std::uint16_t code, std::string_view reason) {
+        std::string payload = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        payload += reason;
+        sendFrame(payload, std::nullopt, '\x88');
+    }
+
+    // "127.0.0.1:PORT", as the host names this peer.
+    std::string name() const {
+        sockaddr_in own{};
+        socklen_t length = sizeof own;
+        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&own), &length) != 0) return "?";
+        return "127.0.0.1:" + std::to_string(ntohs(own.sin_port));
     }
 
     void sendRaw(std::string_view bytes) {

@@ -28,6 +28,9 @@ std::vector<RefusedHello> refusedHellos() {
     laterLayout += "fields of a later layout";
     Hello otherGame = ownHello(NetRole::Player);
     otherGame.gameVersion = "0.9";
+    // A version string is the peer's to choose: the host shows its control bytes escaped.
+    Hello escapingGame = ownHello(NetRole::Watcher);
+    escapingGame.gameVersion = "\x1b[2J\x1b]0;title\x07";
     Hello otherContent = ownHello(NetRole::Watcher);
     otherContent.content += 1;
     const auto protocols = [](int peer) {
@@ -39,6 +42,9 @@ std::vector<RefusedHello> refusedHellos() {
         {"a protocol of another layout", laterLayout, protocols(9)},
         {"another game", encodeMessage(otherGame),
          "another version of the game (the host runs " KORVALIDY_VERSION ", the peer 0.9)"},
+        {"another game whose version is a terminal's escape", encodeMessage(escapingGame),
+         "another version of the game (the host runs " KORVALIDY_VERSION
+         ", the peer \\x1b[2J\\x1b]0;title\\x07)"},
         {"other content", encodeMessage(otherContent),
          "other content (td.dat or the ship pictures differ from the host's)"},
     };
@@ -85,7 +91,7 @@ TEST(SessionRefusals, EachRefusedPeerHearsWhyAndTheHostSaysIt) {
     ASSERT_EQ(host.finish(20s), 0) << host.err();
     EXPECT_EQ(player.finish(10s), 0) << player.err();
     EXPECT_EQ(playerDir.read("last.txt"), hostDir.read("last.txt"));
-    EXPECT_EQ(countOf(host.err(), "korvalidy: refused "), 6) << host.err();
+    EXPECT_EQ(countOf(host.err(), "korvalidy: refused "), 7) << host.err();
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class WelcomingLink : public LinkToHost {
     void send(std::string_view) override {}
     bool measuresRoundTrip() const override { return true; }
     std::uint32_t roundTripMs() const override { return 7; }
-    void leave() override {}
+    void leave(const Departure&) override {}
 
   private:
     NetRole role_;
@@ -102,22 +102,25 @@ TEST_F(SessionLayers, PassOnEveryCallTheyDoNotChange) {
     const Case cases[] = {
         {"a recorder",
          recorder,
-         {"clock", "capture", "watch", "status", "note", "fatal", "sleep"},
+         {"clock", "capture", "watch", "status", "note", "overlay", "fatal", "sleep"},
          {}},
-        {"a replay", replay, {"capture", "watch", "status", "note", "fatal", "sleep"}, {}},
+        {"a replay",
+         replay,
+         {"capture", "watch", "status", "note", "overlay", "fatal", "sleep"},
+         {}},
         // The window's status is the session's own, rewritten on every few turns.
         {"an online host",
          hostLayer,
-         {"clock", "capture", "watch", "note", "fatal", "sleep"},
+         {"clock", "capture", "watch", "note", "overlay", "fatal", "sleep"},
          {"status"}},
         {"an online player",
          peerLayer(NetRole::Player),
-         {"clock", "capture", "watch", "note", "fatal", "sleep"},
+         {"clock", "capture", "watch", "note", "overlay", "fatal", "sleep"},
          {"status"}},
         // A watcher steers nothing: its pointer stays free.
         {"an online watcher",
          peerLayer(NetRole::Watcher),
-         {"clock", "watch", "note", "fatal", "sleep"},
+         {"clock", "watch", "note", "overlay", "fatal", "sleep"},
          {"status", "capture"}},
     };
     for (const Case& c : cases) {
@@ -147,7 +150,11 @@ TEST_F(SessionLayers, AnOnlineLayerShowsItsSessionsStatusOnItsTurn) {
         Layer l;
         c.make(l);
         l.layer->turn(view_, false);
-        EXPECT_EQ(l.below.calls, (std::vector<std::string>{"turn", "status"}));
+        // A peer's first turn also says what stands over the picture: nothing, while the host
+        // is heard, over whatever the join left there.
+        const std::vector<std::string> peerCalls = {"overlay", "turn", "status"};
+        const std::vector<std::string> hostCalls = {"turn", "status"};
+        EXPECT_EQ(l.below.calls, l.peer ? peerCalls : hostCalls);
         EXPECT_EQ(l.below.said, l.host ? l.host->status() : l.peer->status());
     }
 }

@@ -133,7 +133,7 @@ void SessionHost::handleHello(Peer& peer, std::string_view bytes) {
     if (hello->gameVersion != identity_.gameVersion)
         return refuse(peer,
                       "another version of the game (the host runs " + identity_.gameVersion +
-                          ", the peer " + hello->gameVersion + ")",
+                          ", the peer " + shownOutsideText(hello->gameVersion) + ")",
                       "refused");
     if (hello->content != identity_.content)
         return refuse(peer, "other content (td.dat or the ship pictures differ from the host's)",
@@ -149,6 +149,15 @@ void SessionHost::handleHello(Peer& peer, std::string_view bytes) {
 }
 
 void SessionHost::welcome(Peer& peer, NetRole role) {
+    // Mend: a peer that joins a host idling in a menu shows the menu, not the screen of the
+    // journal's last line, which the host's game may have left many seconds ago: the backlog
+    // ends with the recorder's mark of the present turn. The mark reaches the peers already in
+    // as any line does, before the newcomer counts
+    // (test: JoinedScreen.AWatcherOfAHostIdlingInTheMenuShowsTheMenuWithinASecond).
+    if (joinMark_) {
+        joinMark_();
+        flushJournal();
+    }
     peer.state = role == NetRole::Player ? Peer::State::Playing : Peer::State::Watching;
     peer.link->send(encodeMessage(Welcome{role, journal_.size()}));
     for (std::size_t at = 0; at < journal_.size(); at += kLongestJournalPiece)
@@ -176,12 +185,17 @@ void SessionHost::refuse(Peer& peer, const std::string& reason, const char* verb
     if (wasLive) sendCount();
 }
 
-void SessionHost::disconnected(LinkToPeer& link) {
+void SessionHost::disconnected(LinkToPeer& link, const Departure& why) {
     Peer* peer = find(link);
     if (!peer) return;
     if (peer->live()) {
         const bool player = peer->state == Peer::State::Playing;
-        say_(std::string(player ? "the player" : "a watcher") + " left (" + peer->name() + ")");
+        const std::string who = player ? "the player" : "a watcher";
+        // A link that went without a word died, unless the host itself closed it at the end.
+        if (why.kind == Departure::Kind::Unsaid && !ending_)
+            say_(who + " was lost (" + peer->name() + "): its link went silent");
+        else
+            say_(who + " left (" + peer->name() + ")" + departureNote(why));
         if (player) {
             seatChanged_ = true;
             mouse_.push_back(MouseInput{});
@@ -203,6 +217,7 @@ void SessionHost::sendCount() {
 }
 
 void SessionHost::end() {
+    ending_ = true;
     flushJournal();
     broadcast(encodeMessage(SessionEnd{}));
     for (const auto& p : peers_) p->link->closeLater();

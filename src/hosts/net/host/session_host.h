@@ -50,6 +50,10 @@ class SessionHost : private LinkToPeerEvents {
 
     // The journal's next lines, sent to every peer on the next service().
     void append(std::string_view text);
+    // Called as a peer is let in, before its backlog is taken: the recorder marks the game's
+    // present turn, so that the newcomer catches up to where the game is and not only to the
+    // journal's last line, which a game waiting for a key may not follow for many seconds.
+    void setJoinMark(std::function<void()> mark) { joinMark_ = std::move(mark); }
     // Sends what is waiting and takes what came, without waiting.
     void service();
     // Tells every peer that the session is over, after the journal's last lines, and lets
@@ -70,7 +74,7 @@ class SessionHost : private LinkToPeerEvents {
     void connected(LinkToPeer& link) override;
     void received(LinkToPeer& link, std::string_view message) override;
     void tooLong(LinkToPeer& link, std::size_t bytes) override;
-    void disconnected(LinkToPeer& link) override;
+    void disconnected(LinkToPeer& link, const Departure& why) override;
     Peer* find(const LinkToPeer& link);
     void handleMessage(Peer& peer, std::string_view bytes);
     void handleHello(Peer& peer, std::string_view bytes);
@@ -91,6 +95,8 @@ class SessionHost : private LinkToPeerEvents {
     std::string unsent_;   // what the peers have not been sent yet
     std::vector<MouseInput> mouse_;
     bool seatChanged_ = false;
+    std::function<void()> joinMark_;
+    bool ending_ = false;  // end() lets the peers go
 };
 
 }  // namespace korv

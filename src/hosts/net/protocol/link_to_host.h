@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/net/protocol/departure.h"
+
 namespace korv {
 
 // A peer's connection to its session's host, whatever carries it (ENet from a window, a
@@ -24,8 +26,8 @@ class LinkToHost {
     // asks the host itself).
     virtual bool measuresRoundTrip() const = 0;
     virtual std::uint32_t roundTripMs() const { return 0; }
-    // Says goodbye, waiting a moment for the host to hear it.
-    virtual void leave() = 0;
+    // Says goodbye and why, waiting a moment for the host to hear it.
+    virtual void leave(const Departure& why) = 0;
 };
 
 }  // namespace korv

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/net/protocol/departure.h"
+
 namespace korv {
 
 // One peer of a session as the host sees it, whatever carries its messages (ENet for a
@@ -33,7 +35,9 @@ class LinkToPeerEvents {
     // A message of at least `bytes` bytes, beyond what the transport buffers; the transport
     // has not read it whole and reads nothing more from that link.
     virtual void tooLong(LinkToPeer& link, std::size_t bytes) = 0;
-    virtual void disconnected(LinkToPeer& link) = 0;
+    // The link is gone, with what the peer said of why (nothing when the link died, or the
+    // host closed it).
+    virtual void disconnected(LinkToPeer& link, const Departure& why) = 0;
 
   protected:
     ~LinkToPeerEvents() = default;

@@ -1,5 +1,5 @@
-// Text from outside reaches the host's log escaped and cut: nothing a stranger sends can move
-// the terminal's cursor, colour its text or fill a screen with one line.
+// Text from outside as this program shows it: nothing a peer, a host or a journal sends can
+// reach a terminal as a control sequence, and nothing long is shown whole.
 
 #include <gtest/gtest.h>
 
@@ -10,47 +10,56 @@
 namespace korv {
 namespace {
 
-struct Case {
-    const char* what;
-    std::string bytes;
-    std::size_t maxBytes;
-    std::string shown;
-};
-
-TEST(OutsideText, ControlBytesAndBrokenUtf8AreEscapedAndLongTextIsCut) {
-    const Case cases[] = {
-        {"plain text", "/index.html", 80, "/index.html"},
-        {"an escape sequence", "/\x1b[31mred", 80, "/\\x1b[31mred"},
-        {"a line break and a tab", "a\r\nb\tc", 80, "a\\x0d\\x0ab\\x09c"},
-        {"a zero byte", std::string("a\0b", 3), 80, "a\\x00b"},
-        {"delete", "a\x7f", 80, "a\\x7f"},
-        {"Cyrillic as it is", "игра", 80, "игра"},
-        {"a four-byte sign as it is", "\xf0\x9f\x9a\x80", 80, "\xf0\x9f\x9a\x80"},
-        {"a stray continuation byte", "a\x80z", 80, "a\\x80z"},
-        {"a lead byte cut short", "a\xd0", 80, "a\\xd0"},
-        {"an overlong slash", "\xc0\xaf", 80, "\\xc0\\xaf"},
-        {"an overlong three-byte form", "\xe0\x80\xaf", 80, "\\xe0\\x80\\xaf"},
-        {"a surrogate", "\xed\xa0\x80", 80, "\\xed\\xa0\\x80"},
-        {"past U+10FFFF", "\xf4\x90\x80\x80", 80, "\\xf4\\x90\\x80\\x80"},
-        {"a C1 control, which some terminals take for ESC [", "\xc2\x9b", 80, "\\xc2\\x9b"},
-        {"the first letter past the C1 controls as it is", "\xc2\xa0", 80, "\xc2\xa0"},
-        {"exactly the bound", "abcde", 5, "abcde"},
-        {"one past the bound", "abcdef", 5, "ab…"},
-        {"a long line", std::string(60000, 'x'), 80, std::string(77, 'x') + "…"},
-        {"an escape is never cut in half", "ab\x1b", 5, "ab…"},
-        {"a letter is never cut in half", "aaaaaиг", 8, "aaaaa…"},
-        {"nothing", "", 80, ""},
+TEST(OutsideText, ControlBytesAndBrokenUtf8ShowEscaped) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string shown;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string shown = shownOutsideText(c.bytes, c.maxBytes);
-        EXPECT_EQ(shown, c.shown);
-        EXPECT_LE(shown.size(), std::max<std::size_t>(c.maxBytes, 3));
-    }
+    const Case cases[] = {
+        {"plain text", "1.11", "1.11"},
+        {"Cyrillic", "другое содержимое", "другое содержимое"},
+        {"a colour escape", "\x1b[31mred", "\\x1b[31mred"},
+        {"a line end and a tab", "a\nb\tc\r", "a\\x0ab\\x09c\\x0d"},
+        {"a zero byte", std::string("a\0b", 3), "a\\x00b"},
+        {"delete", "a\x7f", "a\\x7f"},
+        {"a C1 control in UTF-8 (CSI)",
+         "a\xc2\x9b"
+         "31m",
+         "a\\xc2\\x9b31m"},
+        {"the last character before the C1 controls' end", "\xc2\xa0", "\xc2\xa0"},
+        {"a stray continuation byte", "a\x80z", "a\\x80z"},
+        {"a CP866 word", "\x8f\xe0\xa8", "\\x8f\\xe0\\xa8"},
+        {"a sequence cut at the end", "ok\xd0", "ok\\xd0"},
+        {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+        {"an overlong in three bytes", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+        {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"four bytes", "\xf0\x9f\x9a\x80", "\xf0\x9f\x9a\x80"},
+        {"nothing", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shownOutsideText(c.bytes), c.shown) << c.what;
 }
 
-TEST(OutsideText, TheDefaultBoundIsEightyBytes) {
-    EXPECT_EQ(shownOutsideText(std::string(200, 'y')), std::string(77, 'y') + "…");
+TEST(OutsideText, LongTextIsCutBetweenWholeCharacters) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t most;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"exactly the most", "abcd", 4, "abcd"},
+        {"one byte more", "abcde", 4, "abcd…"},
+        {"not inside an escape", "abc\x1b", 5, "abc…"},
+        {"not inside a character", "abcя", 4, "abc…"},
+        {"the default of 80", std::string(60'000, 'r'), 80, std::string(80, 'r') + "…"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown =
+            c.most == 80 ? shownOutsideText(c.bytes) : shownOutsideText(c.bytes, c.most);
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
 }
 
 }  // namespace

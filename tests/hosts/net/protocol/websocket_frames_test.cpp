@@ -91,7 +91,8 @@ TEST(WebSocketFrames, FramesNoBrowserSendsEndTheReadingAtOnce) {
         {"pieces that add up beyond the longest",
          clientFrame(0x02, std::string(40, 'a')) + clientFrame(0x80, std::string(30, 'b')),
          Kind::TooLong, "", 70},
-        {"the client closes", clientFrame(0x88, "\x03\xe8"), Kind::Close, ""},
+        {"the client closes, its payload handed on", clientFrame(0x88, "\x03\xe8"), Kind::Close,
+         "\x03\xe8"},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.what);

@@ -50,8 +50,8 @@ class EnetLinkToHost final : public LinkToHost {
     void flush() override { enet_host_flush(host_); }
     bool measuresRoundTrip() const override { return true; }
     std::uint32_t roundTripMs() const override { return peer_->roundTripTime; }
-    void leave() override {
-        enet_peer_disconnect(peer_, 0);
+    void leave(const Departure& why) override {
+        enet_peer_disconnect(peer_, departureWord(why));
         ENetEvent event;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         while (std::chrono::steady_clock::now() < until &&

@@ -145,7 +145,7 @@ class EnetPeerTransport final : public PeerTransport {
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 if (link) {
-                    events.disconnected(*link);
+                    events.disconnected(*link, departureOfWord(event.data));
                     delete link;
                     event.peer->data = nullptr;
                 }

@@ -64,6 +64,7 @@ class WebSocketConnection {
     std::string head;     // the request so far
     WebSocketReader reader;
     std::unique_ptr<WebSocketLink> link;  // once open
+    Departure departure;                  // what the page's close said of why it left
 
   private:
     std::deque<std::string> out_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hosts/net/protocol/outside_text.h"
+#include "platform/shown_text.h"
 
 namespace korv {
 namespace {
@@ -125,7 +125,7 @@ void WebSocketReader::finishFrame(std::vector<WebSocketEvent>& events) {
             events.push_back({WebSocketEvent::Kind::Pong, {}});
             return;
         case WebSocketOpcode::Close:
-            stop(events, {WebSocketEvent::Kind::Close, {}});
+            stop(events, {WebSocketEvent::Kind::Close, std::move(frame_)});
             return;
         default:
             break;

@@ -33,7 +33,7 @@ struct WebSocketEvent {
         Message,  // a whole data message, in `data`
         Ping,     // answered with a Pong of `data`
         Pong,
-        Close,    // the client closes
+        Close,    // the client closes, `data` its close frame's payload (code and reason)
         TooLong,  // a message of at least `bytes` bytes: nothing more is read
         Broken,   // a frame no client may send, `data` saying why: nothing more is read
     };

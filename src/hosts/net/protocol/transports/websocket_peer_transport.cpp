@@ -206,7 +206,7 @@ class WebSocketPeerTransport final : public PeerTransport {
         if (found == connections_.end()) return;
         Connection& c = *found->second;
         if (c.link) {
-            if (events_) events_->disconnected(*c.link);
+            if (events_) events_->disconnected(*c.link, c.departure);
             --links_;
         }
         connections_.erase(found);
@@ -283,6 +283,12 @@ class WebSocketPeerTransport final : public PeerTransport {
                 case WebSocketEvent::Kind::Pong:
                     break;
                 case WebSocketEvent::Kind::Close:
+                    // The close's payload: its code, two bytes in network order, its reason.
+                    if (e.data.size() >= 2)
+                        c.departure = departureOfClose(
+                            static_cast<std::uint16_t>(static_cast<unsigned char>(e.data[0]) << 8 |
+                                                       static_cast<unsigned char>(e.data[1])),
+                            std::string_view(e.data).substr(2));
                     c.closeAfter(webSocketClose(kCloseNormal), c.heard);
                     break;
                 case WebSocketEvent::Kind::TooLong:
