@@ -76,14 +76,19 @@ struct Gauge {
 // kQuietTurns turns without a new step (the result's menu waits for a key).
 struct Pace {
     double from = 0, to = 0;      // in seconds of the host's clock since its start
-    std::int64_t mostAtOnce = 0;  // the most steps the timer moved on by between two reads
-    double mostLateMs = 0;        // the most a step's turns came short of its time
+    std::int64_t mostAtOnce = 0;  // the most steps the timer moved on by between two lines
+    // The longest a step's turns were held up: a turn lasts 1 ms, and the one after a late one
+    // catches up at once, so a step has fewer turns by as many milliseconds as the host lost
+    // in it. Counted between two reads of the game's (`t` lines) alone: a `p` line, which a
+    // peer's coming marks at once, does not say when the game saw its step.
+    double mostHeldUpMs = 0;
 };
 
 Pace fightPace(const Journal& journal) {
     Pace pace;
     std::int64_t step = 0, lastTurn = 0;
     std::optional<std::int64_t> startStep;
+    char lastKind = 0;
     bool fighting = false;
     const auto seconds = [&] {
         return static_cast<double>(step - *startStep) / kTimerStepsPerSecond;
@@ -98,13 +103,14 @@ Pace fightPace(const Journal& journal) {
         step += e.value;  // the first counts from midnight
         if (!startStep) startStep = step;
         if (fighting) {
-            // A turn lasts 1 ms; the one after a late one catches up at once.
-            const double stepMs = 1000.0 * static_cast<double>(e.value) / kTimerStepsPerSecond;
-            pace.mostLateMs =
-                std::max(pace.mostLateMs, stepMs - static_cast<double>(e.turn - lastTurn));
             pace.mostAtOnce = std::max(pace.mostAtOnce, e.value);
+            const double stepMs = 1000.0 * static_cast<double>(e.value) / kTimerStepsPerSecond;
+            if (e.kind == 't' && lastKind == 't')
+                pace.mostHeldUpMs =
+                    std::max(pace.mostHeldUpMs, stepMs - static_cast<double>(e.turn - lastTurn));
         }
         lastTurn = e.turn;
+        lastKind = e.kind;
     }
     if (fighting) pace.to = seconds();
     return pace;
@@ -190,8 +196,9 @@ TEST(AttackSoak, ADuelUnderAttackOfEveryKindEndsInStepWithFlatMemoryAndDescripto
               << kDescriptorLimit << "); " << gauge.samples << " samples\n"
               << "host: the fight from " << pace.from << " s to " << pace.to
               << " s, the attacks from " << attacked.first << " s to " << attacked.second
-              << " s: at most " << pace.mostAtOnce << " timer steps between two reads, a step's "
-              << "turns at most " << pace.mostLateMs << " ms short of its time\n";
+              << " s: at most " << pace.mostAtOnce << " timer steps between two lines, a step's "
+              << "turns held up " << pace.mostHeldUpMs << " ms at most (a step lasts "
+              << 1000 / kTimerStepsPerSecond << " ms)\n";
 
     EXPECT_LE(gauge.mostKiB - gauge.firstKiB, kMostGrowthKiB);
     EXPECT_LE(gauge.mostDescriptors, before + static_cast<int>(cap) + kMomentary);
