@@ -146,7 +146,8 @@
     if (replayWanted && status !== 2) {
       lines = replayEndLines(status, message);
     } else if (message && status === 0) {
-      // A peer's session ended as it should: the host ended it.
+      // A peer's session ended as it should: the host ended it (the program's words, Russian
+      // with the English after it).
       lines.push('Игра окончена: ' + message);
     } else if (message && status === 2) {
       lines.push('Игра не запущена: неверные параметры (bad options):', message);
@@ -160,6 +161,7 @@
           status + '.)');
     }
     if (storageNote) lines.push(storageNote);
+    offerJournalOrSayWhyNot();
     endedText.textContent = lines.join('\n');
     endedBox.classList.toggle('error', status !== 0);
     endedBox.hidden = false;
@@ -217,6 +219,16 @@
     } catch (e) {
       return null;
     }
+  }
+
+  // A run that recorded nothing (it never started, or the host never let the peer in) has no
+  // journal: its button says so rather than do nothing.
+  function offerJournalOrSayWhyNot() {
+    var button = document.getElementById('journal-save');
+    if (replayWanted || journalBytes()) return;
+    button.disabled = true;
+    button.title = 'Журнала нет: эта игра ничего не записала (no journal: nothing of this ' +
+        'game was recorded)';
   }
 
   function twoDigits(n) {
@@ -351,8 +363,13 @@
       output.push(text);
       console.warn(text);
     },
+    // Emscripten says how the download goes in English ("Downloading data... (3/8)"): the
+    // page says it in Russian.
     setStatus: function (text) {
-      if (state === 'loading') setStatus(text ? 'Загрузка… ' + text : '');
+      if (state !== 'loading') return;
+      var part = /^Downloading data\.\.\. \(([0-9]+)\/([0-9]+)\)/.exec(text || '');
+      var share = part && +part[2] > 0 ? ' ' + Math.floor(100 * part[1] / part[2]) + ' %' : '';
+      setStatus(text ? 'Загрузка…' + share : '');
     },
     onRuntimeInitialized: function () {
       state = 'running';

@@ -25,8 +25,8 @@ namespace korv {
 // What a page does that a window does not: it always records, and its script hears of the
 // game's files, journal and end.
 struct PageRun {
-    // A page records every session it plays (unless it replays one), for the page to offer
-    // as a download.
+    // A page records every session it plays (unless it replays one), and keeps a peer's, the
+    // host's journal as it came, for the page to offer as a download.
     std::filesystem::path journalFile;
     // The page may take the journal before the session ends: this hands it the recorder's
     // way to mark how far the session came (empty when nothing records).

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
         .hostSession = {},
         .page =
             PageRun{
-                // Each session the page plays is recorded in its memory.
+                // Each session the page plays is recorded in its memory (a peer's as the
+                // host's journal came).
                 .journalFile = "/journal/session.journal",
                 .offerJournalMark = setPageJournalMark,
                 .filesChanged = [](const fs::path&) { savePageFiles(); },

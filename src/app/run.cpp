@@ -27,7 +27,15 @@ namespace korv {
 namespace fs = std::filesystem;
 namespace {
 
+// stderr says it in English; the title and the page in Russian, with the English after it.
 constexpr const char* kHostEnded = "the host ended the session";
+constexpr const char* kHostEndedShown = "ведущий закончил игру (the host ended the session)";
+
+// A fatal error as the title shows it: the message, in stderr's English, after the Russian
+// word for what it is.
+std::string shownError(const std::string& message) {
+    return "ошибка: " + message;
+}
 
 // The backend at the bottom of the stack: the host's display, or a headless run's virtual
 // clock. A headless replay has none: it shows nothing and keeps no pace.
@@ -172,17 +180,17 @@ int run(const Options& o, const HostChoice& choice) {
                   services->mouse()};
     if (played.fatal) {
         stack.showPeerEnd(false, *played.fatal);
-        backend.showFatalError(view, *played.fatal);
+        backend.showFatalError(view, shownError(*played.fatal));
     }
     if (over) {
         printError(kHostEnded);
         stack.showPeerEnd(true, kHostEnded);
-        backend.showFatalError(view, kHostEnded);
+        backend.showFatalError(view, kHostEndedShown);
     }
     int status = played.status != 0 ? played.status : dumpStatus;
     if (status == 0 && !stack.journalWhole()) status = kExitJournalIncomplete;
     // A peer's page says how the session ended: the host ended it, or the error.
-    reportEnd(choice, status, over ? std::string(kHostEnded) : played.fatal.value_or(""));
+    reportEnd(choice, status, over ? std::string(kHostEndedShown) : played.fatal.value_or(""));
     return status;
 }
 

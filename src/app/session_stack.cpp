@@ -9,6 +9,7 @@
 #include "app/error_print.h"
 #include "hosts/journal/recording_backend.h"
 #include "hosts/journal/replay_backend.h"
+#include "hosts/net/peer/journal_copy_link.h"
 #include "hosts/net/peer/peer_backend.h"
 #include "hosts/net/peer/peer_lobby.h"
 #include "hosts/net/peer/predicting_backend.h"
@@ -60,7 +61,12 @@ void SessionStack::join(Backend* lobby) {
     // A peer plays in a new directory (a temporary one, a page's storage) that holds none of
     // the content: its game reads all of it from the content directory.
     const SessionIdentity self = identity(content_);
-    auto link = choice_.linkToHost(address, o_.join ? "--join" : "--watch");
+    std::unique_ptr<LinkToHost> link = choice_.linkToHost(address, o_.join ? "--join" : "--watch");
+    // Mend: a page peer's journal button gives the host's journal as it came, where it gave
+    // nothing (test: SessionStackTest.APagePeersJournalIsTheHostsAsItCame).
+    if (choice_.page)
+        link = std::make_unique<JournalCopyLink>(std::move(link), choice_.page->journalFile,
+                                                 sayOnline);
     peer_ = std::make_unique<SessionPeer>(address, role,
                                           SessionPeer::Identity{self.gameVersion, self.content},
                                           sayOnline, std::move(link), std::move(shown));

@@ -18,6 +18,7 @@
 #include "app/run_game.h"
 #include "hosts/journal/journal.h"
 #include "hosts/journal/recording_backend.h"
+#include "hosts/net/protocol/net_messages.h"
 #include "platform/fatal_error.h"
 #include "support/host_view_parts.h"
 #include "support/scratch_directory.h"
@@ -57,6 +58,37 @@ class FakeSession final : public HostedSession, public Backend {
   private:
     Trace& trace_;
     Backend& below_;
+};
+
+// A host that lets a watcher in with the journal's head and a turn, sent in two pieces that
+// cut a line, and then says nothing.
+class JournalSendingLink final : public LinkToHost {
+  public:
+    static constexpr const char* kJournal = "korvalidy journal 2\ngame 1.0\nbattle 0\n1 p 0\n";
+    Event take(std::chrono::milliseconds, std::string& message) override {
+        const std::string journal = kJournal;
+        switch (step_++) {
+            case 0:
+                return Event::Connected;
+            case 1:
+                message = encodeMessage(Welcome{NetRole::Watcher, journal.size()});
+                return Event::Message;
+            case 2:
+                message = encodeMessage(JournalText{journal.substr(0, 30)});
+                return Event::Message;
+            case 3:
+                message = encodeMessage(JournalText{journal.substr(30)});
+                return Event::Message;
+            default:
+                return Event::None;
+        }
+    }
+    void send(std::string_view) override {}
+    bool measuresRoundTrip() const override { return true; }
+    void leave(const Departure&) override {}
+
+  private:
+    int step_ = 0;
 };
 
 Options optionsOf(std::vector<std::string> args, bool inPage) {
@@ -177,6 +209,27 @@ TEST_F(SessionStackTest, TheOptionsChooseTheLayers) {
         if (c.hosts) {
             stack.finishRecording(parts.fb_);
             EXPECT_TRUE(session_->ended);
+        }
+    }
+}
+
+// A page keeps what the host sent, in whole lines; a window keeps nothing of a session it
+// did not record.
+TEST_F(SessionStackTest, APagePeersJournalIsTheHostsAsItCame) {
+    for (const bool inPage : {true, false}) {
+        SCOPED_TRACE(inPage ? "a page" : "a window");
+        fs::remove_all(dir_ / "journal");
+        const Options o = optionsOf({"--watch", "127.0.0.1:9"}, inPage);
+        HostChoice c = choice(false, inPage);
+        c.linkToHost = [](const NetAddress&, const char*) {
+            return std::make_unique<JournalSendingLink>();
+        };
+        SessionStack stack(o, KORVALIDY_GAME_DIR, c);
+        stack.join(nullptr);
+        const fs::path kept = dir_ / "journal" / "session.journal";
+        EXPECT_EQ(fs::exists(kept), inPage);
+        if (inPage) {
+            EXPECT_EQ(readFile(kept), JournalSendingLink::kJournal);
         }
     }
 }

@@ -32,9 +32,10 @@ Checks, each against what the native program shows and writes for the same keys:
   page journal  the page's own journal, taken at the title menu and downloaded at the end,
               replays natively (--headless --replay) to the page's screen then
   peer-duel,  the page as a peer of a native host on 127.0.0.1 (see page_peers.py): it wins a
-  peer-watch, duel as the player, is refused the taken seat, and watches to the host's end;
-  peer-overlays  the session's stages drawn over its picture, from connecting to a lost host
-  peer-answer  it loses a duel and answers the rematch question with its own 2
+  peer-watch, duel as the player, is refused the taken seat, and watches to the host's end,
+  peer-overlays, its journal the host's; the session's stages drawn over its picture, from
+  peer-answer  connecting to a lost host; it loses a duel and answers the rematch question
+              with its own 2
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.

@@ -2,11 +2,13 @@
 
   duel     the page joins as the player and wins a duel by its pointer input: captured at a
            click, moved left with the button held; the host's last screen shows the top ship's
-           win, and the page ends on the same text and picture with "the host ended the
-           session"
+           win, and the page ends on the same text and picture with "Игра окончена: ведущий
+           закончил игру (the host ended the session)"; its journal, taken in the fight,
+           is the start of the host's, and its journal button then downloads the host's whole
   watch    a native player holds the seat, so a page that asks to join is refused and says
-           the host's reason on its end line; a page watcher then follows the session to the
-           host's end, with the host's last text and picture
+           the host's reason on its end line, its journal button disabled with why; a page
+           watcher then follows the session to the host's end, with the host's last text and
+           picture and the host's journal as its own
   overlays what a page peer's session says, drawn into the canvas over the game's picture (a
            box about its centre in the standard colours, the picture around it and the game's
            own picture as they were): connecting to an address that never answers, and the
@@ -26,6 +28,7 @@ import subprocess
 import tempfile
 import time
 
+import journal_checks
 import keys
 import pictures
 
@@ -159,7 +162,7 @@ class NativeHost:
         self.process = subprocess.Popen(
             ["timeout", "90", program, "--headless", "--dir", self.dir, "--script", "host.txt",
              "--last-text", "last.txt", "--last-shot", "last.png",
-             "--host", "127.0.0.1:0", "--web-port", "0", *extra],
+             "--record", "host.journal", "--host", "127.0.0.1:0", "--web-port", "0", *extra],
             cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.err)
         self.port = self.web_port = None
         deadline = time.monotonic() + 20
@@ -186,6 +189,10 @@ class NativeHost:
             text = f.read()
         return text, pictures.read_png(os.path.join(self.dir, "last.png"))
 
+    def journal(self):
+        """The journal the host recorded, the one it sent its peers."""
+        with open(os.path.join(self.dir, "host.journal"), "rb") as f:
+            return f.read()
     def program_signal(self, number):
         """Signals the program itself, which runs under `timeout`."""
         pid = self.process.pid
@@ -225,6 +232,16 @@ def wait_ended(page, timeout):
                       "the page peer's run to end")
     return page.browser.evaluate("korvalidy.exitStatus()"), page.browser.evaluate(
         "korvalidy.endLine()")
+
+
+# A peer's end line when the host ended the session: Russian, with stderr's English after it.
+HOST_ENDED = "Игра окончена: ведущий закончил игру (the host ended the session)"
+
+
+def check_host_ended(status, end_line, what):
+    if status != 0 or not end_line.startswith(HOST_ENDED):
+        raise AssertionError("%s should end with status 0 and %r: status %r, it says %r"
+                             % (what, HOST_ENDED, status, end_line))
 
 
 def check_same_end(page, host_text, host_picture, what):
@@ -273,15 +290,28 @@ def check_duel(page, reference):
         page.browser.poll("korvalidy.session()", lambda s: s.startswith("игрок"), 30,
                           "the page's line naming it the player")
         fly_top_ship_left(page)
+        in_the_fight = journal_checks.page_journal(page)
         host_text, host_picture = host.wait()
         status, end_line = wait_ended(page, 30)
         if "1 / 0" in host_text or "0 / 1" not in host_text:
             raise AssertionError("the top ship (the page's) should have won: the host's last "
                                  "screen shows:\n" + host_text)
-        if status != 0 or "the host ended the session" not in end_line:
-            raise AssertionError("the page should end with status 0 and \"the host ended the "
-                                 "session\": status %r, it says %r" % (status, end_line))
+        check_host_ended(status, end_line, "the page")
         check_same_end(page, host_text, host_picture, "the duel")
+        whole = host.journal()
+        if not in_the_fight or not in_the_fight.endswith(b"\n") or not whole.startswith(
+                in_the_fight):
+            raise AssertionError("the page's journal taken in the fight should be the host's "
+                                 "up to a line's end: %d bytes of the host's %d"
+                                 % (len(in_the_fight or b""), len(whole)))
+        scratch = tempfile.mkdtemp(prefix="korvalidy-web-download-")
+        try:
+            downloaded = journal_checks.download_journal(page, scratch)
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+        if downloaded != whole:
+            raise AssertionError("the journal button should give the host's journal: %d bytes, "
+                                 "the host's %d" % (len(downloaded), len(whole)))
         expect_overlay(page, ["the host ended the session"], BLUE, "the duel's end")
         said = host.said()
         if "the player joined from 127.0.0.1" not in said:
@@ -310,6 +340,11 @@ def check_watch(page, reference):
             raise AssertionError("a page asking for the taken seat should end with status 1 "
                                  "and the host's reason: status %r, it says %r"
                                  % (status, end_line))
+        button = page.browser.evaluate("(() => { const b = document.getElementById("
+                                       "'journal-save'); return [b.disabled, b.title]; })()")
+        if not button[0] or "Журнала нет" not in button[1]:
+            raise AssertionError("a page the host never let in has no journal: its button "
+                                 "should be disabled and say why; it is %r" % (button,))
         expect_overlay(page, ["could not join", "a player is already joined"], RED, "refused")
         open_peer(page, "watch", host)
         page.browser.poll("korvalidy.session()", lambda s: s.startswith("зритель"), 30,
@@ -319,10 +354,11 @@ def check_watch(page, reference):
                           10, "a round trip in ms on the page's line")
         host_text, host_picture = host.wait()
         status, end_line = wait_ended(page, 30)
-        if status != 0 or "the host ended the session" not in end_line:
-            raise AssertionError("the watcher should end with status 0 and \"the host ended "
-                                 "the session\": status %r, it says %r" % (status, end_line))
+        check_host_ended(status, end_line, "the watcher")
         check_same_end(page, host_text, host_picture, "watching")
+        if journal_checks.page_journal(page) != host.journal():
+            raise AssertionError("a page watcher's journal should be the host's, the backlog "
+                                 "it joined to and the rest")
         expect_overlay(page, ["the host ended the session"], BLUE, "watching to the end")
     finally:
         if holder and holder.poll() is None:
@@ -407,9 +443,7 @@ def check_answer(page, reference):
         if "И г р а т ь   в д в о е м" not in host_text:
             raise AssertionError("the page's 2 should have taken the host to the title menu: "
                                  "its last screen shows:\n" + host_text)
-        if status != 0 or "the host ended the session" not in end_line:
-            raise AssertionError("the page should end with status 0 and \"the host ended the "
-                                 "session\": status %r, it says %r" % (status, end_line))
+        check_host_ended(status, end_line, "the answering page")
         check_same_end(page, host_text, host_picture, "the answer")
         if "ignored an answer key" in host.said():
             raise AssertionError("the host ignored the page's answer: " + host.said())

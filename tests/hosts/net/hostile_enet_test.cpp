@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,14 +20,6 @@ namespace {
 std::vector<std::string> hostArguments() {
     return {"--headless",  "--script",    "host.txt", "--host",
             "127.0.0.1:0", "--last-text", "last.txt"};
-}
-
-// The host's resident memory, in KiB (0 when /proc does not say).
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
 }
 
 TEST(HostileEnet, HandshakesNeverFinishedKeepNoRealPeerOut) {
@@ -77,7 +68,7 @@ TEST(HostileEnet, MessagesNeverFinishedOrNeverInOrderTakeNoMemory) {
     const std::uint16_t port = host.hostedPort();
     ASSERT_NE(port, 0);
     std::this_thread::sleep_for(2s);  // the menu's content loaded
-    const long before = residentKiB(host.pid());
+    const long before = host.residentKiB();
     ASSERT_GT(before, 0);
 
     // 17 connections that say a good hello, then each start as many messages of 64 KiB as
@@ -104,7 +95,7 @@ TEST(HostileEnet, MessagesNeverFinishedOrNeverInOrderTakeNoMemory) {
         }
     }
     std::this_thread::sleep_for(1s);
-    const long after = residentKiB(host.pid());
+    const long after = host.residentKiB();
     EXPECT_LT(after - before, 8 * 1024) << "KiB before " << before << ", after " << after;
 
     // The door still opens.

@@ -16,9 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,12 +95,26 @@ class ProgramProcess {
 
     // The port a host named in its first line, "hosting a session on 127.0.0.1:PORT"; 0 when
     // it named none.
-    std::uint16_t hostedPort() {
-        const std::string mark = "hosting a session on 127.0.0.1:";
-        if (!waitForErr(mark, std::chrono::seconds(10))) return 0;
-        const std::string text = err();
-        const auto at = text.find(mark) + mark.size();
-        return static_cast<std::uint16_t>(std::stoi(text.substr(at)));
+    std::uint16_t hostedPort() { return portAfter("hosting a session on 127.0.0.1:"); }
+    // The port a host with --web-port named in "page peers join over WebSocket at
+    // 127.0.0.1:PORT"; 0 when it named none.
+    std::uint16_t webPort() { return portAfter("WebSocket at 127.0.0.1:"); }
+
+    // Its resident memory now, in KiB; 0 when /proc does not say.
+    long residentKiB() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return 0;
+    }
+    // The descriptors it has open now; 0 when /proc does not say.
+    int openDescriptors() const {
+        DIR* dir = ::opendir(("/proc/" + std::to_string(pid_) + "/fd").c_str());
+        if (!dir) return 0;
+        int n = 0;
+        while (const dirent* e = ::readdir(dir)) n += e->d_name[0] != '.';
+        ::closedir(dir);
+        return n;
     }
 
     // Ends it at once, as a crash or a pulled plug would: no last word to its peers.
@@ -141,6 +157,11 @@ class ProgramProcess {
     int endingSignal() const { return signal_; }
 
   private:
+    std::uint16_t portAfter(const std::string& mark) {
+        if (!waitForErr(mark, std::chrono::seconds(10))) return 0;
+        const std::string text = err();
+        return static_cast<std::uint16_t>(std::stoi(text.substr(text.find(mark) + mark.size())));
+    }
     bool running() {
         if (pid_ <= 0) return false;
         int raw = 0;

@@ -22,13 +22,16 @@ namespace korv::test {
 
 class RawEnetSocket {
   public:
-    explicit RawEnetSocket(std::uint16_t hostPort) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    // From `ownAddress`, one of the loopback's (127.0.0.1 unless another is asked for: a
+    // stranger apart from the test's other peers).
+    explicit RawEnetSocket(std::uint16_t hostPort, std::uint32_t ownAddress = INADDR_LOOPBACK)
+        : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
         host_.sin_family = AF_INET;
         host_.sin_port = htons(hostPort);
         host_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         sockaddr_in own{};
         own.sin_family = AF_INET;
-        own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        own.sin_addr.s_addr = htonl(ownAddress);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&own), sizeof own);
     }
     ~RawEnetSocket() { ::close(fd_); }
@@ -112,10 +115,16 @@ inline bool answersConnect(std::string_view datagram) {
 // commands on channel 0 as the test says, acknowledging nothing else.
 class RawEnetConnection {
   public:
+    // Its CONNECT goes again every half second until answered, as ENet's would: a host whose
+    // receive buffer a flood has filled drops datagrams.
     RawEnetConnection(std::uint16_t hostPort, std::uint32_t connectID) : socket_(hostPort) {
-        socket_.send(connectDatagram(connectID));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto again = std::chrono::steady_clock::now();
         while (!connected_ && std::chrono::steady_clock::now() < until) {
+            if (std::chrono::steady_clock::now() >= again) {
+                socket_.send(connectDatagram(connectID));
+                again += std::chrono::milliseconds(500);
+            }
             const auto d = socket_.receive(std::chrono::milliseconds(100));
             if (d) takeVerify(*d);
         }

@@ -3,7 +3,6 @@
 // own files; a flood of attempts writes a few lines to the log, not one each. After all of it
 // a page still joins.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -26,14 +25,6 @@ constexpr const char* kKey = "dGhlIHNhbXBsZSBub25jZQ==";
 std::vector<std::string> hostArguments() {
     return {"--headless", "--script", "host.txt",    "--host",  "127.0.0.1:0",
             "--web-port", "0",        "--last-text", "last.txt"};
-}
-
-// The port a host named in "page peers join over WebSocket at 127.0.0.1:PORT".
-std::uint16_t webPortOf(ProgramProcess& host) {
-    const std::string mark = "WebSocket at 127.0.0.1:";
-    if (!host.waitForErr(mark, 10s)) return 0;
-    const std::string err = host.err();
-    return static_cast<std::uint16_t>(std::stoi(err.substr(err.find(mark) + mark.size())));
 }
 
 // A browser's upgrade request for `path` with these fields changed.
@@ -73,7 +64,7 @@ TEST(WebSocketDoor, HandshakesAndFramesNoBrowserSendsAreRefusedWithTheirReason) 
     GameDir hostDir;
     hostDir.write("host.txt", kToTheMenu + "wait 6\n");
     ProgramProcess host(hostDir, hostArguments(), "host");
-    const std::uint16_t webPort = webPortOf(host);
+    const std::uint16_t webPort = host.webPort();
     ASSERT_NE(webPort, 0);
 
     const auto path = [](const std::string& p) {
@@ -147,16 +138,6 @@ TEST(WebSocketDoor, HandshakesAndFramesNoBrowserSendsAreRefusedWithTheirReason) 
     EXPECT_EQ(host.err().find('\x1b'), std::string::npos) << host.err();
 }
 
-// The descriptors the process has open now; 0 when /proc does not say.
-int openDescriptors(pid_t pid) {
-    DIR* dir = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
-    if (!dir) return 0;
-    int n = 0;
-    while (const dirent* e = ::readdir(dir)) n += e->d_name[0] != '.';
-    ::closedir(dir);
-    return n;
-}
-
 TEST(WebSocketDoor, IdleConnectionsNeverTakeTheDescriptorsOfTheGamesOwnFiles) {
     // A host whose descriptors are few, in a duel that starts (and loads its ships' files) in
     // the middle of a flood of connections that never send a byte.
@@ -167,7 +148,7 @@ TEST(WebSocketDoor, IdleConnectionsNeverTakeTheDescriptorsOfTheGamesOwnFiles) {
     hostDir.write("host.txt", script);
     ProgramProcess host(hostDir, hostArguments(), "host", kLimit);
     const std::uint16_t port = host.hostedPort();
-    const std::uint16_t webPort = webPortOf(host);
+    const std::uint16_t webPort = host.webPort();
     ASSERT_NE(webPort, 0);
     ProgramProcess watcher(watcherDir, peerArguments("--watch", port), "watcher");
     ASSERT_TRUE(host.waitForErr("a watcher joined from 127.0.0.1:", 10s));
@@ -179,7 +160,7 @@ TEST(WebSocketDoor, IdleConnectionsNeverTakeTheDescriptorsOfTheGamesOwnFiles) {
     for (int round = 0; round < 32; ++round) {
         for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<RawWebSocket>(webPort));
         while (idle.size() > 1600) idle.pop_front();
-        most = std::max(most, openDescriptors(host.pid()));
+        most = std::max(most, host.openDescriptors());
         std::this_thread::sleep_for(250ms);
     }
     // The host held no more than its cap and what it has besides (stdio, ENet, the journal).
@@ -210,7 +191,7 @@ TEST(WebSocketDoor, AFloodOfAttemptsWritesAFewLinesThatCountThemAll) {
     GameDir hostDir;
     hostDir.write("host.txt", kToTheMenu + "wait 4\n");
     ProgramProcess host(hostDir, hostArguments(), "host");
-    const std::uint16_t webPort = webPortOf(host);
+    const std::uint16_t webPort = host.webPort();
     ASSERT_NE(webPort, 0);
 
     const std::string attempts[] = {

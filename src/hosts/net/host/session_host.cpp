@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "hosts/net/host/join_addresses.h"
 #include "hosts/net/protocol/outside_text.h"
 #include "hosts/net/protocol/transports/enet_peer_transport.h"
 #include "hosts/net/protocol/transports/websocket_peer_transport.h"
@@ -31,12 +32,17 @@ SessionHost::SessionHost(const NetAddress& address, Identity identity,
     transports_.push_back(listenEnet(address, kMostPeers, kLongestPeerMessage));
     address_.port = transports_.back()->port();
     say_("hosting a session on " + describe(address_));
+    // "*:31866" names no address a peer could type; these do.
+    joinAt_ = joinAddresses(address_.host, interfaceAddresses());
+    for (const std::string& at : joinAt_) say_("peers join at " + describe({at, address_.port}));
     if (web.port) {
         NetAddress webAddress{address.host, *web.port};
         transports_.push_back(listenWebSocket(webAddress, web.origins, kLongestPeerMessage,
                                               kMostPeers + 1, refusals_));
         webAddress.port = transports_.back()->port();
         say_("page peers join over WebSocket at " + describe(webAddress));
+        for (const std::string& at : joinAt_)
+            say_("pages join at " + describe({at, webAddress.port}));
     }
 }
 
@@ -260,7 +266,7 @@ bool SessionHost::takeSeatChange() {
 }
 
 std::string SessionHost::status() const {
-    std::string s = "ведущий на порту " + std::to_string(address_.port) + ", ";
+    std::string s = "ведущий на " + describe({joinAt_.front(), address_.port}) + ", ";
     const auto player = std::find_if(peers_.begin(), peers_.end(), [](const auto& p) {
         return p->state == Peer::State::Playing;
     });

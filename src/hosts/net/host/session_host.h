@@ -90,6 +90,7 @@ class SessionHost : private LinkToPeerEvents {
 
     std::vector<std::unique_ptr<PeerTransport>> transports_;
     NetAddress address_;
+    std::vector<std::string> joinAt_;  // the addresses peers can join at, best first
     Identity identity_;
     std::function<void(const std::string&)> say_;
     RefusalLog refusals_;  // the lines for peers turned away, a few a second at most

@@ -73,7 +73,9 @@ TEST(PeerOverlay, EachStageSaysWhereTheSessionStands) {
             EXPECT_NE(joined(c.overlay).find(part), std::string::npos)
                 << "no \"" << part << "\" in\n"
                 << joined(c.overlay);
-        if (c.overlay.shown()) EXPECT_EQ(c.overlay.tone, c.tone);
+        if (c.overlay.shown()) {
+            EXPECT_EQ(c.overlay.tone, c.tone);
+        }
     }
 }
 
