@@ -18,6 +18,7 @@
 #include "hosts/net/protocol/transports/websocket_peer_transport.h"
 #include "hosts/net/session_fixture.h"
 #include "platform/timer_rate.h"
+#include "support/heap_in_use.h"
 
 namespace korv::test {
 namespace {
@@ -200,7 +201,11 @@ TEST(AttackSoak, ADuelUnderAttackOfEveryKindEndsInStepWithFlatMemoryAndDescripto
               << "turns held up " << pace.mostHeldUpMs << " ms at most (a step lasts "
               << 1000 / kTimerStepsPerSecond << " ms)\n";
 
+    // Under AddressSanitizer the resident figure is the sanitizer's (its shadow and the freed
+    // memory it holds back), not the program's: not checked there.
+#ifndef KORV_ASAN_HEAP
     EXPECT_LE(gauge.mostKiB - gauge.firstKiB, kMostGrowthKiB);
+#endif
     EXPECT_LE(gauge.mostDescriptors, before + static_cast<int>(cap) + kMomentary);
     // The fight lasted through the attacks, and the game saw every step of it.
     EXPECT_LT(pace.from, attacked.first);

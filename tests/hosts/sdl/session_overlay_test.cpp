@@ -19,6 +19,7 @@
 #include "hosts/shared/png_writer.h"
 #include "platform/cp866.h"
 #include "platform/drawing.h"
+#include "support/heap_in_use.h"
 #include "support/host_view_parts.h"
 
 namespace korv {
@@ -114,6 +115,14 @@ class SessionOverlayInTheWindow : public ::testing::TestWithParam<const char*>,
                                   protected test::HostViewParts {
   protected:
     void SetUp() override {
+#ifdef KORV_ASAN_HEAP
+        // The offscreen driver's GL is Mesa's software rasteriser, whose JIT registers its
+        // code with the unwinder while holding the unwinder's lock; the sanitizer's full
+        // stacks on every allocation (as the window tests keep them) then wait for that lock
+        // for ever. The release suite covers this path.
+        if (std::string(GetParam()) == "opengl")
+            GTEST_SKIP() << "the GL path deadlocks the sanitizer's unwinder in Mesa's JIT";
+#endif
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, GetParam());
         const auto standard = standardColours();
