@@ -5,6 +5,9 @@
 //   the same journal, or fails with the same message;
 // - a journal that reads formats back into one that reads the same, whole;
 // - one whose last line has no line end is read as cut short;
+// - read as a live stream (its turn gaps and head as a recorder writes them, and a line
+//   bound cut down here so that inputs of this size reach it), it reads the same journal or
+//   fails: a stream is never let through where a file would not be;
 // - its changeable files restore into a scratch directory as the last of their lines says,
 //   and nothing else is written there; the check of that directory can be taken.
 //
@@ -103,6 +106,20 @@ std::optional<Journal> readInPieces(std::string_view bytes, std::string& error) 
     }
 }
 
+// The live stream's bounds, with a line bound that a few hundred bytes of input reach.
+constexpr JournalLimits kLiveHere{kLiveJournalLimits.longestTurnGap, 256, true};
+
+std::optional<Journal> readLive(std::string_view bytes) {
+    JournalReader reader("j", kLiveHere);
+    try {
+        reader.feed(bytes);
+        return reader.finish();
+    } catch (const FatalError& e) {
+        KORV_FUZZ_EXPECT(std::string_view(e.what()).starts_with("replay: j"));
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,14 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string piecesError;
     const std::optional<Journal> pieces = readInPieces(bytes, piecesError);
+    const std::optional<Journal> live = readLive(bytes);
     std::optional<Journal> journal;
     try {
         journal = parseJournal(bytes, "j");
     } catch (const FatalError& e) {
         KORV_FUZZ_EXPECT(std::string_view(e.what()).starts_with("replay: j"));
         KORV_FUZZ_EXPECT(!pieces && piecesError == e.what());
+        KORV_FUZZ_EXPECT(!live);
         return 0;
     }
+    if (live) expectSame(*journal, *live);
     KORV_FUZZ_EXPECT(pieces);
     expectSame(*journal, *pieces);
     KORV_FUZZ_EXPECT(journal->cut == pieces->cut);
