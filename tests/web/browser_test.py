@@ -273,6 +273,12 @@ def wait_beams(page, accept, tries=100):
     return seen
 
 
+def fired_from(columns):
+    """Whether a picture's beam columns hold one of the ship's own: the enemy's ship and its
+    hits may leave white runs above the ship too."""
+    return lambda seen: any(x in seen for x in columns)
+
+
 def check_taps(page, reference):
     page.start("?arg=--battle&arg=1")
     page.wait_text(
@@ -286,8 +292,8 @@ def check_taps(page, reference):
     keys.key_up(page.browser, "Ctrl")
     time.sleep(0.3)
     keys.press(page.browser, "P")
-    seen = wait_beams(page, bool, tries=30)
-    if seen:
+    seen = wait_beams(page, fired_from(reference.beams_firing), tries=30)
+    if fired_from(reference.beams_firing)(seen):
         raise AssertionError("a Ctrl tap made during the pause fired after it: %s" % seen)
 
     # Down and up at once, far inside one frame.
@@ -299,8 +305,8 @@ def check_taps(page, reference):
             "a Ctrl tap raised no beams in columns %s; last seen: %s"
             % (reference.beams_firing, seen or "none")
         )
-    seen = wait_beams(page, lambda b: not b, tries=400)
-    if seen:
+    seen = wait_beams(page, lambda b: not fired_from(reference.beams_firing)(b), tries=400)
+    if fired_from(reference.beams_firing)(seen):
         raise AssertionError("the tapped beam never ended: %s" % seen)
 
     # Ctrl held, Left tapped: the ship flies the two steps to its left bound, whatever the
@@ -326,16 +332,17 @@ def check_taps(page, reference):
     check_keys_kept(page, ["Control", "ArrowLeft"])
 
     # Ctrl held as the canvas loses the focus: its release goes elsewhere, the fire stops.
-    wait_beams(page, lambda b: not b, tries=400)
+    firing = fired_from(moved)
+    wait_beams(page, lambda b: not firing(b), tries=400)
     keys.key_down(page.browser, "Ctrl", modifiers=keys.CTRL)
     try:
-        if not wait_beams(page, bool):
-            raise AssertionError("with Ctrl held again no beams rose")
+        if not firing(wait_beams(page, firing)):
+            raise AssertionError("with Ctrl held again no beams rose in columns %s" % moved)
         page.browser.evaluate("document.getElementById('screen').blur()")
         page.browser.evaluate("document.getElementById('screen').focus()")
-        wait_beams(page, lambda b: not b, tries=400)
-        seen = wait_beams(page, bool, tries=60)
-        if seen:
+        wait_beams(page, lambda b: not firing(b), tries=400)
+        seen = wait_beams(page, firing, tries=60)
+        if firing(seen):
             raise AssertionError("Ctrl went on firing after the page lost the focus: %s" % seen)
     finally:
         keys.key_up(page.browser, "Ctrl")
