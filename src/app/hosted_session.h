@@ -28,6 +28,8 @@ class HostedSession {
     virtual Backend& layer() = 0;
     // The journal's next lines, for every peer.
     virtual void append(std::string_view text) = 0;
+    // Every line of the journal's turns up to `turn` is written (see JournalWhole).
+    virtual void markWhole(std::int64_t turn) = 0;
     // The session is over: the peers hear it after the journal's last lines.
     virtual void end() = 0;
     // How the journal marks the game's present turn for a peer that comes (SessionHost).

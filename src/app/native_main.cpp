@@ -46,6 +46,7 @@ class ListeningSession final : public HostedSession {
           layer_(below, session_) {}
     Backend& layer() override { return layer_; }
     void append(std::string_view text) override { session_.append(text); }
+    void markWhole(std::int64_t turn) override { session_.markWhole(turn); }
     void end() override { session_.end(); }
     void setJoinMark(std::function<void()> mark) override { session_.setJoinMark(std::move(mark)); }
 

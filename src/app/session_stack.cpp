@@ -129,7 +129,10 @@ void SessionStack::record(const std::optional<fs::path>& file, const fs::path& d
     Backend& below = hostSession(dir);
     RecordingBackend::Output out{journalFile_.get(), file ? file->string() : "", dir,
                                  [](const std::string& m) { printError(m); }};
-    if (host_) out.stream = [this](std::string_view t) { host_->append(t); };
+    if (host_) {
+        out.stream = [this](std::string_view t) { host_->append(t); };
+        out.whole = [this](std::int64_t turn) { host_->markWhole(turn); };
+    }
     auto r = std::make_unique<RecordingBackend>(below, std::move(out), head);
     recorder_ = r.get();
     if (host_) host_->setJoinMark([recorder = recorder_] { recorder->markNow(); });

@@ -58,6 +58,12 @@ class Backend {
     // After a fatal error (`message` in UTF-8) a window keeps the last screen on view until
     // the player presses a key or closes it; a headless run ends at once.
     virtual void showFatalError(HostView& /*view*/, std::string_view /*message*/) {}
+    // An online session's layer serves its network links between turns: from now on an idle
+    // turn sleeps at most `longest` (zero: not at all), however far the timer's next step is,
+    // so that what a peer sends is taken and answered at once rather than a timer step later.
+    // Whether an idle turn sleeps at all: a window's and a page's do, until the timer's next
+    // step or their input; a headless run's virtual clock never waits for the timer.
+    virtual bool limitIdleSleep(std::chrono::microseconds /*longest*/) { return false; }
     // Lets `duration` of host time go by, as a replay that keeps the recorded pace does
     // between its screens. A page cannot block: it hands the browser its turn instead.
     virtual void sleepFor(std::chrono::nanoseconds duration) {

@@ -46,6 +46,10 @@ void LayeredBackend::showFatalError(HostView& view, std::string_view message) {
     if (below_) below_->showFatalError(view, message);
 }
 
+bool LayeredBackend::limitIdleSleep(std::chrono::microseconds longest) {
+    return below_ && below_->limitIdleSleep(longest);
+}
+
 void LayeredBackend::sleepFor(std::chrono::nanoseconds duration) {
     if (below_) {
         below_->sleepFor(duration);

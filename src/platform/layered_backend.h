@@ -27,6 +27,7 @@ class LayeredBackend : public Backend {
     void showSessionNote(std::string_view note) override;
     void showSessionOverlay(const SessionOverlay& overlay) override;
     void showFatalError(HostView& view, std::string_view message) override;
+    bool limitIdleSleep(std::chrono::microseconds longest) override;
     void sleepFor(std::chrono::nanoseconds duration) override;
 
   protected:

@@ -62,7 +62,6 @@ class ShortSession final : public LinkToHost {
         }
     }
     void send(std::string_view) override {}
-    bool measuresRoundTrip() const override { return true; }
     void leave(const Departure&) override {}
 
   private:

@@ -46,6 +46,7 @@ class FakeSession final : public HostedSession, public Backend {
     FakeSession(Trace& trace, Backend& below) : trace_(trace), below_(below) {}
     Backend& layer() override { return *this; }
     void append(std::string_view text) override { sent += text; }
+    void markWhole(std::int64_t) override {}
     void end() override { ended = true; }
     double secondsSinceMidnight() override { return below_.secondsSinceMidnight(); }
     void turn(HostView& view, bool idle) override {
@@ -84,7 +85,6 @@ class JournalSendingLink final : public LinkToHost {
         }
     }
     void send(std::string_view) override {}
-    bool measuresRoundTrip() const override { return true; }
     void leave(const Departure&) override {}
 
   private:

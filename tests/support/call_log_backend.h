@@ -10,8 +10,8 @@
 namespace korv::test {
 
 // A backend that only writes down the calls that reach it, one word each ("clock", "turn",
-// "capture", "asked", "watch", "status", "note", "overlay", "fatal", "sleep"), for the layers
-// above it.
+// "capture", "asked", "watch", "status", "note", "overlay", "fatal", "limit", "sleep"), for the
+// layers above it.
 class CallLogBackend : public Backend, private DrawWatch {
   public:
     std::vector<std::string> calls;
@@ -46,6 +46,10 @@ class CallLogBackend : public Backend, private DrawWatch {
         calls.push_back("fatal");
         said = message;
     }
+    bool limitIdleSleep(std::chrono::microseconds) override {
+        calls.push_back("limit");
+        return true;
+    }
     void sleepFor(std::chrono::nanoseconds) override { calls.push_back("sleep"); }
 
   private:
@@ -71,6 +75,7 @@ inline const BackendCall kBackendCalls[] = {
          b.showSessionOverlay(SessionOverlay{SessionOverlay::Tone::Calm, {"overlay from above"}});
      }},
     {"fatal", [](Backend& b, HostView& v) { b.showFatalError(v, "fatal from above"); }},
+    {"limit", [](Backend& b, HostView&) { b.limitIdleSleep(std::chrono::microseconds(1)); }},
     {"sleep", [](Backend& b, HostView&) { b.sleepFor(std::chrono::nanoseconds(1)); }},
 };
 

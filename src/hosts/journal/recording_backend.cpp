@@ -80,6 +80,9 @@ double RecordingBackend::secondsSinceMidnight() {
 
 void RecordingBackend::turn(HostView& view, bool idle) {
     ++turns_;
+    // The turns before this one are done with: their timer reads came before this poll.
+    if (idle && !idle_ && out_.whole) out_.whole(turns_ - 1);
+    idle_ = idle;
     screen_ = &view.screen;
     // A press the game has read since the last turn no longer holds back what came after it.
     if (view.keyboard.takeLatchRead()) keys_.readScanCode();

@@ -31,6 +31,9 @@ class RecordingBackend : public LayeredBackend {
         // Gets every line as it is written (a hosted session's peers); a file that fails does
         // not stop it.
         std::function<void(std::string_view)> stream = {};
+        // Told as the game starts to wait (an idle turn after a busy one) the last turn whose
+        // lines are all written: a hosted session's peers may run the game on to there.
+        std::function<void(std::int64_t)> whole = {};
     };
     // Writes the head at once.
     RecordingBackend(Backend& inner, Output out, const Journal& head);
@@ -71,6 +74,7 @@ class RecordingBackend : public LayeredBackend {
     std::uint8_t latch_ = 0;
     std::int64_t turns_ = 0;
     std::int64_t lastLineTurn_ = 0;
+    bool idle_ = false;                 // the last turn's
     std::optional<std::int64_t> tick_;  // the last step written, by a `t` or a `p` line
     bool ended_ = false;
 };

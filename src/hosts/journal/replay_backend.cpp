@@ -16,17 +16,24 @@ ReplayBackend::ReplayBackend(const Journal& journal, Backend* display,
       // Only a message shows it, and the journal may come from anywhere.
       gameVersion_(shownText(journal.gameVersion, 80)),
       feed_(feed),
-      directory_(std::move(directory)) {}
+      directory_(std::move(directory)) {
+    // A live journal's feed waits for the host's lines itself; a display that slept besides
+    // would hold up both the lines and the player's input.
+    if (feed_ && display) display->limitIdleSleep(std::chrono::microseconds(0));
+}
 
 const JournalEvent* ReplayBackend::upcoming(bool lineAfterCheck) {
     const auto wanted = [&] {
-        if (next_ >= events_.size()) return true;
+        if (next_ >= events_.size()) return !wholeHere();
         return lineAfterCheck && events_[next_].kind == 'c' && next_ + 1 >= events_.size();
     };
     while (feed_ && wanted()) {
         next_ -= feed_->letGo(next_);
+        // The game waits for the host: its picture is whole, and shown now, not once it aged.
+        showScreen(true, true);
+        // The display's turn took what had come meanwhile, which may be all that was wanted.
+        if (!wanted()) break;
         if (!feed_->poll(kDisplayInterval)) break;
-        showScreen(true);
     }
     return next();
 }
@@ -101,7 +108,7 @@ void ReplayBackend::turn(HostView& view, bool) {
     text_ = &view.text;
     showScreen(false);
     // The journal is used up: the recorded session ended here (or was cut off).
-    if (!upcoming()) throw QuitRequest();
+    if (!upcoming() && !wholeHere()) throw QuitRequest();
     while (upcoming() && next()->turn == turns_ && next()->kind != 't' && !atTheEnd())
         apply(JournalEvent(events_[next_++]), view);
     if (next() && next()->turn < turns_)
@@ -155,7 +162,7 @@ void ReplayBackend::advance(std::int64_t steps) {
     if (below() && !feed_) keepPace();
 }
 
-void ReplayBackend::showScreen(bool force) {
+void ReplayBackend::showScreen(bool force, bool idle) {
     if (!below() || !screen_) return;
     // The game polls far more often than a window needs a turn; the pace comes from the
     // journal, so the window never sleeps on the game's idleness.
@@ -169,7 +176,7 @@ void ReplayBackend::showScreen(bool force) {
         if (feed_->catchingUp(next_)) return;
     }
     HostView shown{*screen_, *text_, ignoredKeys_, ignoredMouse_};
-    below()->turn(shown, false);
+    below()->turn(shown, idle);
 }
 
 void ReplayBackend::keepPace() {

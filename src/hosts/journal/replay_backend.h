@@ -15,8 +15,11 @@ namespace korv {
 class JournalFeed {
   public:
     virtual ~JournalFeed() = default;
-    // Waits at most `wait` for more of the journal; false once no more will come.
+    // Waits at most `wait` for more of the journal (lines, or word that it is whole further
+    // on); false once no more will come.
     virtual bool poll(std::chrono::milliseconds wait) = 0;
+    // The last turn whose lines have all come: a replay there needs no later line to go on.
+    virtual std::int64_t wholeThrough() const { return 0; }
     // Whether a replay standing at event `next` is still catching up with what had been
     // recorded before it joined; it shows no screen meanwhile (the feed may show how far it
     // has come).
@@ -66,6 +69,11 @@ class ReplayBackend : public LayeredBackend {
     const JournalEvent* upcoming(bool lineAfterCheck = true);
     // Whether the next line is the check the recorder made right after this turn's timer step.
     bool checkFollows();
+    // Whether the replay stands, with every line that has come used, in a turn the feed says
+    // is whole: the turn has no line, and the game goes on without waiting.
+    bool wholeHere() const {
+        return feed_ && next_ >= events_.size() && feed_->wholeThrough() >= turns_;
+    }
     // Whether what is left is the recorded session's own end: [a check and] an `e` line, which
     // wait for the game to end by itself.
     bool atTheEnd() const;
@@ -76,8 +84,9 @@ class ReplayBackend : public LayeredBackend {
     void advance(std::int64_t steps);
     // Waits, showing the screen, until as much time has passed as in the recorded session.
     void keepPace();
-    // A display turn, at most every kDisplayInterval unless `force`d.
-    void showScreen(bool force);
+    // A display turn, at most every kDisplayInterval unless `force`d; `idle` while the game
+    // only waits for a live journal.
+    void showScreen(bool force, bool idle = false);
 
     static constexpr std::chrono::milliseconds kDisplayInterval{5};
 

@@ -99,6 +99,10 @@ class SdlBackend final : public Backend, private DrawWatch {
         applyCapture();
     }
     DrawWatch* drawWatch() override { return this; }
+    bool limitIdleSleep(std::chrono::microseconds longest) override {
+        idleSleepLimit_ = longest;
+        return true;
+    }
     void showFatalError(HostView& view, std::string_view message) override;
     void showSessionStatus(std::string_view status) override {
         title_.setSession(std::string(status));
@@ -148,6 +152,7 @@ class SdlBackend final : public Backend, private DrawWatch {
     WindowTitle title_;
     std::string shownTitle_;
     Clock::duration presentInterval_{};
+    std::optional<Clock::duration> idleSleepLimit_;  // an online session's, see limitIdleSleep
     Clock::time_point lastPresent_{};
     Clock::time_point changedSince_{};  // when the picture first differed from the shown one
     bool changeSeen_ = false;
@@ -387,6 +392,7 @@ void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
     Clock::time_point wake =
         now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*sleep));
     if (presentPending(view.screen)) wake = std::min(wake, lastPresent_ + presentInterval_);
+    if (idleSleepLimit_) wake = std::min(wake, now + *idleSleepLimit_);
 
     // The coarse part waits for input on the X connection in whole milliseconds, stopping
     // short of the wake-up time; the rest is a plain sleep, so a waiting game sees the next

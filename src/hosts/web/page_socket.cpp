@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "hosts/net/protocol/net_messages.h"
 #include "hosts/web/page_bridge.h"
 #include "platform/fatal_error.h"
 
@@ -44,6 +45,7 @@ class PageSocket final : public LinkToHost {
         Incoming next = std::move(events_.front());
         events_.pop_front();
         message = std::move(next.bytes);
+        arrival_ = next.at;
         return next.event;
     }
     void send(std::string_view message) override {
@@ -51,7 +53,7 @@ class PageSocket final : public LinkToHost {
         emscripten_websocket_send_binary(socket_, const_cast<char*>(message.data()),
                                          static_cast<std::uint32_t>(message.size()));
     }
-    bool measuresRoundTrip() const override { return false; }
+    std::chrono::steady_clock::time_point arrival() const override { return arrival_; }
     void leave(const Departure& why) override {
         if (gone_) return;
         gone_ = true;
@@ -63,10 +65,19 @@ class PageSocket final : public LinkToHost {
     struct Incoming {
         Event event;
         std::string bytes;
+        std::chrono::steady_clock::time_point at;
     };
     void push(Event event, std::string bytes = {}) {
-        events_.push_back({event, std::move(bytes)});
+        events_.push_back({event, std::move(bytes), std::chrono::steady_clock::now()});
         pageWake();
+    }
+    // The host times the player's round trip: its ping is answered as it arrives, not when
+    // the game next takes its messages (after an animation frame, say).
+    bool answered(const std::string& bytes) {
+        const DecodedMessage decoded = decodeMessage(bytes);
+        const auto* ping = decoded.message ? std::get_if<Ping>(&*decoded.message) : nullptr;
+        if (ping) send(encodeMessage(Pong{ping->stamp}));
+        return ping != nullptr;
     }
     static EM_BOOL opened(int, const EmscriptenWebSocketOpenEvent*, void* self) {
         static_cast<PageSocket*>(self)->push(Event::Connected);
@@ -74,8 +85,9 @@ class PageSocket final : public LinkToHost {
     }
     static EM_BOOL arrived(int, const EmscriptenWebSocketMessageEvent* e, void* self) {
         // A text message is none of the host's: the peer's reader says so.
-        static_cast<PageSocket*>(self)->push(
-            Event::Message, std::string(reinterpret_cast<const char*>(e->data), e->numBytes));
+        auto* socket = static_cast<PageSocket*>(self);
+        std::string bytes(reinterpret_cast<const char*>(e->data), e->numBytes);
+        if (!socket->answered(bytes)) socket->push(Event::Message, std::move(bytes));
         return EM_TRUE;
     }
     static EM_BOOL closed(int, const EmscriptenWebSocketCloseEvent*, void* self) {
@@ -91,6 +103,7 @@ class PageSocket final : public LinkToHost {
 
     EMSCRIPTEN_WEBSOCKET_T socket_ = 0;
     std::deque<Incoming> events_;
+    std::chrono::steady_clock::time_point arrival_{};
     bool gone_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <chrono>
@@ -101,6 +102,10 @@ class PageBackend final : public Backend {
         present(view.screen);
         error_ = message;
     }
+    bool limitIdleSleep(std::chrono::microseconds longest) override {
+        idleSleepLimitMs_ = std::chrono::duration<double, std::milli>(longest).count();
+        return true;
+    }
     // A replay's wait for the recorded pace: the page draws and takes its events meanwhile.
     void sleepFor(std::chrono::nanoseconds duration) override {
         pageWait(std::chrono::duration<double, std::milli>(duration).count(), false);
@@ -144,6 +149,7 @@ class PageBackend final : public Backend {
     double startMs_ = 0;
     double lastYieldMs_ = 0;
     double stepAtLastTurn_ = -1;
+    std::optional<double> idleSleepLimitMs_;  // an online session's, see limitIdleSleep
     std::uint64_t turns_ = 0;
     std::vector<Input> inputs_;
     int buttons_ = 0;
@@ -203,7 +209,13 @@ void PageBackend::idleWait() {
         stepAtLastTurn_ = timerStep(s);
         return;
     }
-    pageWait(*sleep * 1000.0, false);
+    const double ms = std::min(*sleep * 1000.0, idleSleepLimitMs_.value_or(*sleep * 1000.0));
+    // A peer's page waits on its socket instead (which gives the browser its turn too).
+    if (ms <= 0) {
+        stepAtLastTurn_ = timerStep(s);
+        return;
+    }
+    pageWait(ms, false);
     lastYieldMs_ = pageNowMs();
     stepAtLastTurn_ = timerStep(secondsSinceMidnight());
 }

@@ -39,8 +39,6 @@ class WelcomingLink : public LinkToHost {
         }
     }
     void send(std::string_view) override {}
-    bool measuresRoundTrip() const override { return true; }
-    std::uint32_t roundTripMs() const override { return 7; }
     void leave(const Departure&) override {}
 
   private:
@@ -102,25 +100,26 @@ TEST_F(SessionLayers, PassOnEveryCallTheyDoNotChange) {
     const Case cases[] = {
         {"a recorder",
          recorder,
-         {"clock", "capture", "asked", "watch", "status", "note", "overlay", "fatal", "sleep"},
+         {"clock", "capture", "asked", "watch", "status", "note", "overlay", "fatal", "limit",
+          "sleep"},
          {}},
         {"a replay",
          replay,
-         {"capture", "asked", "watch", "status", "note", "overlay", "fatal", "sleep"},
+         {"capture", "asked", "watch", "status", "note", "overlay", "fatal", "limit", "sleep"},
          {}},
         // The window's status is the session's own, rewritten on every few turns.
         {"an online host",
          hostLayer,
-         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "limit", "sleep"},
          {"status"}},
         {"an online player",
          peerLayer(NetRole::Player),
-         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "limit", "sleep"},
          {"status"}},
         // A watcher steers nothing: its pointer stays free.
         {"an online watcher",
          peerLayer(NetRole::Watcher),
-         {"clock", "asked", "watch", "note", "overlay", "fatal", "sleep"},
+         {"clock", "asked", "watch", "note", "overlay", "fatal", "limit", "sleep"},
          {"status", "capture"}},
     };
     for (const Case& c : cases) {
@@ -132,6 +131,7 @@ TEST_F(SessionLayers, PassOnEveryCallTheyDoNotChange) {
             SCOPED_TRACE(std::string(c.what) + ", " + call.name);
             Layer l;
             c.make(l);
+            l.below.calls.clear();  // what a layer asks of its window as it is made is its own
             call.make(*l.layer, view_);
             const std::vector<std::string> reached =
                 in(c.passed) ? std::vector<std::string>{call.name} : std::vector<std::string>{};
@@ -149,6 +149,7 @@ TEST_F(SessionLayers, AnOnlineLayerShowsItsSessionsStatusOnItsTurn) {
         SCOPED_TRACE(c.what);
         Layer l;
         c.make(l);
+        l.below.calls.clear();
         l.layer->turn(view_, false);
         // A peer's first turn also says what stands over the picture: nothing, while the host
         // is heard, over whatever the join left there.

@@ -18,6 +18,11 @@ struct SessionHost::Peer {
     Clock::time_point connected;
     Clock::time_point second;  // the start of the second its messages are counted in
     int messages = 0;
+    // The player's round trip, asked for by the host itself: a page's link measures none, and
+    // ENet's own is smoothed over its acknowledgements.
+    Clock::time_point pinged{};
+    std::optional<std::uint32_t> pingStamp;  // the ping not yet answered
+    std::optional<std::uint32_t> roundTrip;  // none before the first answer
     bool live() const { return state == State::Watching || state == State::Playing; }
     const std::string& name() const { return link->name(); }
 };
@@ -53,10 +58,17 @@ void SessionHost::append(std::string_view text) {
     unsent_.append(text);
 }
 
+void SessionHost::markWhole(std::int64_t turn) {
+    whole_ = std::max(whole_, turn);
+}
+
 void SessionHost::flushJournal() {
     for (std::size_t at = 0; at < unsent_.size(); at += kLongestJournalPiece)
         broadcast(encodeMessage(JournalText{unsent_.substr(at, kLongestJournalPiece)}));
     unsent_.clear();
+    if (whole_ == wholeSent_) return;
+    wholeSent_ = whole_;
+    broadcast(encodeMessage(JournalWhole{static_cast<std::uint64_t>(whole_)}));
 }
 
 void SessionHost::broadcast(const std::string& message) {
@@ -69,8 +81,24 @@ void SessionHost::service() {
     // whole journal as it then stands, and nothing may reach it twice.
     flushJournal();
     for (const auto& t : transports_) t->service(*this);
-    dropSilent(Clock::now());
+    const auto now = Clock::now();
+    dropSilent(now);
     refusals_.flush();
+    pingPlayer(now);
+}
+
+void SessionHost::pingPlayer(Clock::time_point now) {
+    for (const auto& p : peers_) {
+        if (p->state != Peer::State::Playing || now - p->pinged < kPingInterval) continue;
+        p->pinged = now;
+        p->pingStamp = stampAt(now);
+        p->link->send(encodeMessage(Ping{*p->pingStamp}));
+    }
+}
+
+std::uint32_t SessionHost::stampAt(Clock::time_point time) const {
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(time - start_).count());
 }
 
 SessionHost::Peer* SessionHost::find(const LinkToPeer& link) {
@@ -118,9 +146,19 @@ void SessionHost::handleMessage(Peer& peer, std::string_view bytes) {
     if (peer.state == Peer::State::Greeting) return handleHello(peer, bytes);
     const DecodedMessage decoded = decodeMessage(bytes);
     if (!decoded.message) return refuse(peer, decoded.error, "dropped");
-    // A page peer asks for its round trip itself; ENet measures a native one's.
+    // Every peer asks for its round trip, and the host for the player's; each side answers at
+    // once, so that the round trip is the network's.
     if (const auto* ping = std::get_if<Ping>(&*decoded.message))
         return peer.link->send(encodeMessage(Pong{ping->stamp}));
+    if (const auto* pong = std::get_if<Pong>(&*decoded.message)) {
+        // Only the answer to the ping in flight counts: a pong the host did not ask for is
+        // no measurement.
+        if (peer.pingStamp && pong->stamp == *peer.pingStamp) {
+            peer.roundTrip = stampAt(now) - *peer.pingStamp;
+            peer.pingStamp.reset();
+        }
+        return;
+    }
     if (const auto* answer = std::get_if<AnswerKey>(&*decoded.message)) {
         if (peer.state != Peer::State::Playing)
             return refuse(peer, "an answer key from a watcher", "dropped");
@@ -273,7 +311,8 @@ std::string SessionHost::status() const {
     if (player == peers_.end())
         s += "ждём игрока";
     else
-        s += "игрок " + std::to_string((*player)->link->roundTripMs()) + " мс";
+        s +=
+            "игрок " + ((*player)->roundTrip ? std::to_string(*(*player)->roundTrip) : "…") + " мс";
     return s + ", на связи: " + std::to_string(peerCount());
 }
 

@@ -30,6 +30,8 @@ class SessionHost : private LinkToPeerEvents {
     static constexpr int kMostMessagesPerSecond = 1000;
     // A peer that has not said who it is by then is dropped.
     static constexpr std::chrono::seconds kHelloTime{5};
+    // How often the host asks the player for the round trip its title shows.
+    static constexpr std::chrono::seconds kPingInterval{1};
 
     struct Identity {
         std::string gameVersion;
@@ -51,6 +53,9 @@ class SessionHost : private LinkToPeerEvents {
 
     // The journal's next lines, sent to every peer on the next service().
     void append(std::string_view text);
+    // Every line of the turns up to `turn` is appended: the peers hear it after them, on the
+    // next service().
+    void markWhole(std::int64_t turn);
     // Called as a peer is let in, before its backlog is taken: the recorder marks the game's
     // present turn, so that the newcomer catches up to where the game is and not only to the
     // journal's last line, which a game waiting for a key may not follow for many seconds.
@@ -64,6 +69,7 @@ class SessionHost : private LinkToPeerEvents {
     bool playerJoined() const;
     // The player's mouse messages since the last call, in order.
     std::vector<MouseInput> takeMouse();
+    bool mouseWaiting() const { return !mouse_.empty(); }
     // The player's answer to the duel's question, let in only while the game asks it.
     AnswerGate& answers() { return answers_; }
     // Whether a player joined or left since the last call (for the window's title).
@@ -84,6 +90,9 @@ class SessionHost : private LinkToPeerEvents {
     void welcome(Peer& peer, NetRole role);
     void refuse(Peer& peer, const std::string& reason, const char* verb);
     void dropSilent(Clock::time_point now);
+    void pingPlayer(Clock::time_point now);
+    // The host's clock in ms since the session began, as its pings carry it.
+    std::uint32_t stampAt(Clock::time_point time) const;
     void broadcast(const std::string& message);
     void sendCount();
     void flushJournal();
@@ -95,10 +104,12 @@ class SessionHost : private LinkToPeerEvents {
     std::function<void(const std::string&)> say_;
     RefusalLog refusals_;  // the lines for peers turned away, a few a second at most
     std::vector<std::unique_ptr<Peer>> peers_;
-    std::string journal_;  // the whole session so far, for peers that join late
-    std::string unsent_;   // what the peers have not been sent yet
+    std::string journal_;                     // the whole session so far, for peers that join late
+    std::string unsent_;                      // what the peers have not been sent yet
+    std::int64_t whole_ = 0, wholeSent_ = 0;  // turns, see markWhole
     std::vector<MouseInput> mouse_;
     bool seatChanged_ = false;
+    Clock::time_point start_ = Clock::now();
     std::function<void()> joinMark_;
     bool ending_ = false;  // end() lets the peers go
     AnswerGate answers_;

@@ -31,8 +31,7 @@ class JournalCopyLink final : public LinkToHost {
     Event take(std::chrono::milliseconds wait, std::string& message) override;
     void send(std::string_view message) override { link_->send(message); }
     void flush() override { link_->flush(); }
-    bool measuresRoundTrip() const override { return link_->measuresRoundTrip(); }
-    std::uint32_t roundTripMs() const override { return link_->roundTripMs(); }
+    std::chrono::steady_clock::time_point arrival() const override { return link_->arrival(); }
     void leave(const Departure& why) override { link_->leave(why); }
 
   private:

@@ -1,6 +1,7 @@
 #include "hosts/net/peer/session_peer.h"
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 #include "hosts/net/peer/service_wait.h"
@@ -14,6 +15,8 @@ constexpr auto kConnectTime = std::chrono::seconds(5);
 // The host answers a hello at once; the journal so far follows at the link's pace, for as long
 // as it takes.
 constexpr auto kWelcomeTime = std::chrono::seconds(30);
+// The longest a player waits for the host between two looks at its own input.
+constexpr auto kPlayerWait = std::chrono::milliseconds(1);
 // How often a catch-up that takes a while says how far it has come.
 constexpr auto kProgressInterval = std::chrono::seconds(2);
 // How often a peer asks its host for an answer: often enough that a live host is heard well
@@ -207,14 +210,23 @@ void SessionPeer::handle(std::string_view bytes) {
                          " this peer: " + shownOutsideText(r->reason, kLongestReason));
     } else if (const auto* j = std::get_if<JournalText>(&m)) {
         feed(j->text);
+    } else if (const auto* w = std::get_if<JournalWhole>(&m)) {
+        // Beyond what a day's turns could count it is no turn of this journal.
+        whole_ = std::max(whole_, static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                      w->turn, std::numeric_limits<std::int64_t>::max())));
     } else if (const auto* c = std::get_if<SessionCount>(&m)) {
         peers_ = c->peers;
     } else if (std::holds_alternative<SessionEnd>(m)) {
         ended_ = true;
     } else if (const auto* p = std::get_if<Pong>(&m)) {
+        // Timed as it arrived, which a page's socket knows before the game takes it.
         const auto now =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+            std::chrono::duration_cast<std::chrono::milliseconds>(link_->arrival() - start_);
         roundTrip_ = static_cast<std::uint32_t>(now.count()) - p->stamp;
+    } else if (const auto* ping = std::get_if<Ping>(&m)) {
+        // The host times the player's round trip: answered at once.
+        link_->send(encodeMessage(Pong{ping->stamp}));
+        link_->flush();
     } else {
         throw FatalError("the host sent a message a host does not send");
     }
@@ -301,6 +313,8 @@ bool SessionPeer::farEnoughAhead() {
 }
 
 bool SessionPeer::poll(std::chrono::milliseconds wait) {
+    // The longest a player waits for the host between two looks at its own input.
+    constexpr auto kPlayerWait = std::chrono::milliseconds(1);
     keepInTouch();
     const auto until = Clock::now() + wait;
     for (;;) {
@@ -316,6 +330,7 @@ bool SessionPeer::poll(std::chrono::milliseconds wait) {
         const std::size_t events = released_ + reader_.journal().events.size();
         if (events != eventsSeen_) {
             eventsSeen_ = events;
+            wholeSeen_ = whole_;
             return true;
         }
         if (disconnected_ || ended_) {
@@ -356,9 +371,7 @@ void SessionPeer::sendAnswer(std::uint16_t question, char key) {
 
 std::string SessionPeer::status() const {
     const std::string role = role_ == NetRole::Player ? "игрок" : "зритель";
-    const std::optional<std::uint32_t> roundTrip =
-        link_->measuresRoundTrip() ? link_->roundTripMs() : roundTrip_;
-    return role + ", до ведущего " + (roundTrip ? std::to_string(*roundTrip) : "…") +
+    return role + ", до ведущего " + (roundTrip_ ? std::to_string(*roundTrip_) : "…") +
            " мс, на связи: " + std::to_string(peers_);
 }
 

@@ -51,6 +51,7 @@ class SessionPeer : public JournalFeed {
 
     bool poll(std::chrono::milliseconds wait) override;
     bool catchingUp(std::size_t next) override;
+    std::int64_t wholeThrough() const override { return whole_; }
     std::string departure(std::int64_t turn, const char* what) const override;
     std::size_t letGo(std::size_t played) override;
 
@@ -131,6 +132,8 @@ class SessionPeer : public JournalFeed {
     Clock::time_point progressShown_ = Clock::now();
     Clock::time_point liveSecond_{};  // the start of the second live bytes are counted in
     std::uint64_t liveBytes_ = 0;
+    std::int64_t whole_ = 0;      // see JournalWhole
+    std::int64_t wholeSeen_ = 0;  // by poll()
     int peers_ = 0;
     bool ended_ = false;
     bool connected_ = false;
@@ -143,7 +146,8 @@ class SessionPeer : public JournalFeed {
     bool waitSaid_ = false;                            // the silence so far is on stderr
     mutable std::optional<std::int64_t> outOfStepAt_;  // the turn departure() was asked for
     int buttons_ = 0;
-    // The round trip a page asks the host for, when its link measures none.
+    // The round trip this peer asks the host for (ENet's own is smoothed over its
+    // acknowledgements, a page's socket measures none).
     Clock::time_point start_ = Clock::now();
     Clock::time_point pinged_{};
     std::optional<std::uint32_t> roundTrip_;  // none before the first answer

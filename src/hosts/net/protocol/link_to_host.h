@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,10 +21,12 @@ class LinkToHost {
     virtual void send(std::string_view message) = 0;
     // Sends what is queued now.
     virtual void flush() {}
-    // The round trip as the transport measures it; nothing when it does not (the peer then
-    // asks the host itself).
-    virtual bool measuresRoundTrip() const = 0;
-    virtual std::uint32_t roundTripMs() const { return 0; }
+    // When the message take() gave last came in: a link that reads messages as they come (a
+    // page's socket, between the game's turns) knows it; one that reads them in take() got it
+    // just now.
+    virtual std::chrono::steady_clock::time_point arrival() const {
+        return std::chrono::steady_clock::now();
+    }
     // Says goodbye and why, waiting a moment for the host to hear it.
     virtual void leave(const Departure& why) = 0;
 };

@@ -22,8 +22,6 @@ class LinkToPeer {
     virtual void send(std::string_view message) = 0;
     // Sends what is queued, then closes; what the peer sends meanwhile is not handed on.
     virtual void closeLater() = 0;
-    // The round trip to the peer as far as it is known, in ms.
-    virtual std::uint32_t roundTripMs() const = 0;
 };
 
 // What a transport reports from its service. A link lives from its connected() to its

@@ -16,6 +16,7 @@ enum Kind : char {
     kPing = 'P',
     kPong = 'O',
     kAnswer = 'A',
+    kWhole = 'T',
 };
 
 class Writer {
@@ -146,6 +147,8 @@ DecodedMessage decodeFields(char kind, Reader& r) {
             if (a.key != '1' && a.key != '2') return fail("an answer key other than 1 or 2");
             return {a, {}};
         }
+        case kWhole:
+            return {JournalWhole{r.bytes(8)}, {}};
         default:
             return fail("a message of unknown kind " +
                         std::to_string(static_cast<unsigned char>(kind)));
@@ -189,6 +192,9 @@ std::string encodeMessage(const NetMessage& message) {
         std::string operator()(const Pong& p) const { return Writer(kPong).u32(p.stamp).done(); }
         std::string operator()(const AnswerKey& a) const {
             return Writer(kAnswer).u16(a.question).u8(static_cast<std::uint8_t>(a.key)).done();
+        }
+        std::string operator()(const JournalWhole& w) const {
+            return Writer(kWhole).u64(w.turn).done();
         }
     };
     return std::visit(Encode{}, message);

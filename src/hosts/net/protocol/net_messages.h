@@ -16,7 +16,7 @@ namespace korv {
 //
 // A hello starts with "KORV" and the protocol version, which stay where they are in every
 // version to come, so that a host can always say that a peer speaks another one.
-// Version 2 added the answer key.
+// Version 2 added the answer key, a ping from the host to the player, and JournalWhole.
 inline constexpr std::uint16_t kNetProtocolVersion = 2;
 
 enum class NetRole : std::uint8_t { Player = 1, Watcher = 2 };
@@ -55,11 +55,11 @@ struct MouseInput {
     std::uint8_t buttons = 0;
 };
 
-// Peer to host: how long is the round trip? A page has no transport that measures it.
+// How long is the round trip? Peer to host, and host to player; each side answers at once.
 struct Ping {
-    std::uint32_t stamp = 0;  // the peer's clock, in ms
+    std::uint32_t stamp = 0;  // the asking side's clock, in ms
 };
-// Host to peer: the answer, with the ping's stamp.
+// The answer, with the ping's stamp.
 struct Pong {
     std::uint32_t stamp = 0;
 };
@@ -72,8 +72,15 @@ struct AnswerKey {
     char key = '1';
 };
 
+// Host to peer: the journal holds every line of its turns up to `turn`. A peer learns that a
+// turn has no line only from a later line, which may come a whole frame later: told this as
+// soon as the host's game waits, it runs the game on to there, and shows the frame just drawn.
+struct JournalWhole {
+    std::uint64_t turn = 0;
+};
+
 using NetMessage = std::variant<Hello, Welcome, Refusal, JournalText, SessionCount, SessionEnd,
-                                MouseInput, Ping, Pong, AnswerKey>;
+                                MouseInput, Ping, Pong, AnswerKey, JournalWhole>;
 
 // What a peer may send at most in one message: a hello with its version string.
 inline constexpr std::size_t kLongestPeerMessage = 64;

@@ -32,7 +32,6 @@ class ScriptedLink : public LinkToHost {
         return Event::Message;
     }
     void send(std::string_view) override {}
-    bool measuresRoundTrip() const override { return true; }
     void leave(const Departure&) override {}
 
   private:

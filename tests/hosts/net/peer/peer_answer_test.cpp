@@ -37,8 +37,6 @@ class AnswerKeepingLink : public LinkToHost {
         if (const auto* a = decoded.message ? std::get_if<AnswerKey>(&*decoded.message) : nullptr)
             answers_.push_back(*a);
     }
-    bool measuresRoundTrip() const override { return true; }
-    std::uint32_t roundTripMs() const override { return 7; }
     void leave(const Departure&) override {}
 
   private:

@@ -29,6 +29,9 @@ const std::vector<Sample> kSamples = {
     {"mouse at rest", MouseInput{0, 0, 0}},
     {"answer", AnswerKey{1, '1'}},
     {"answer to the last question a count holds", AnswerKey{65535, '2'}},
+    {"ping", Ping{0xFEDCBA98u}},
+    {"pong", Pong{7}},
+    {"the journal whole up to a turn", JournalWhole{0x0123456789ABCDEFull}},
 };
 
 TEST(NetMessages, EveryKindReadsBackAsItWasWritten) {

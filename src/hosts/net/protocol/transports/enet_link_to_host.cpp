@@ -48,8 +48,6 @@ class EnetLinkToHost final : public LinkToHost {
     }
     void send(std::string_view message) override { sendTo(*peer_, std::string(message)); }
     void flush() override { enet_host_flush(host_); }
-    bool measuresRoundTrip() const override { return true; }
-    std::uint32_t roundTripMs() const override { return peer_->roundTripTime; }
     void leave(const Departure& why) override {
         enet_peer_disconnect(peer_, departureWord(why));
         ENetEvent event;

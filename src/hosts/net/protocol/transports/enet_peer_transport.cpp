@@ -33,7 +33,6 @@ class EnetLink final : public LinkToPeer {
         closing_ = true;
         enet_peer_disconnect_later(&peer_, 0);
     }
-    std::uint32_t roundTripMs() const override { return peer_.roundTripTime; }
     bool closing() const { return closing_; }
 
     // The longest message this peer has started beyond the longest it may send, until the

@@ -23,8 +23,6 @@ class WebSocketLink final : public LinkToPeer {
     const std::string& name() const override { return name_; }
     void send(std::string_view message) override;
     void closeLater() override;
-    // The page asks for its own (a Ping message).
-    std::uint32_t roundTripMs() const override { return 0; }
 
   private:
     WebSocketConnection& connection_;
