@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/hosted_session.h"
 #include "app/options.h"
@@ -56,6 +57,10 @@ struct HostChoice {
         hostSession;
     // Set for a page.
     std::optional<PageRun> page;
+    // Starts the program anew with `arguments` (after its name), for a session the player
+    // started from the window's online panel, once the run before it has ended; returns only
+    // when it could not, with the exit status. Empty where no panel starts sessions.
+    std::function<int(const std::vector<std::string>& arguments)> startAnew = nullptr;
 };
 
 // Tells a page how the run ended (nothing for a window). The page keeps the last screen,

@@ -1,7 +1,11 @@
 // The native program: the game in a window (or headless), a peer of an online session over
 // ENet, and a session's host for native peers over ENet and page peers over a WebSocket.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,12 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "app/error_print.h"
+#include "app/exit_status.h"
 #include "app/host_choice.h"
 #include "app/hosted_session.h"
 #include "app/options.h"
+#include "app/panel_settings.h"
 #include "app/program.h"
 #include "app/run_directories.h"
 #include "app/screenshot_directory.h"
+#include "app/window_panel.h"
 #include "hosts/net/host/host_backend.h"
 #include "hosts/net/host/session_host.h"
 #include "hosts/net/protocol/transports/enet_link_to_host.h"
@@ -32,8 +40,25 @@ std::unique_ptr<Backend> makeWindow(const Options& o, const fs::path& dir, const
     // would claim a pause that is not there. An online session is not held either: the
     // other side plays on.
     const bool hold = o.focusHold && !o.replay && !o.host && !isPeer(o);
-    return makeSdlBackend(
-        WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold, o.padSpeed});
+    const fs::path data = playerDataDirectory(o);
+    auto panel =
+        std::make_shared<WindowPanel>(o, data.empty() ? fs::path() : data / kPanelSettingsName);
+    return makeSdlBackend(WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold,
+                                        o.padSpeed, std::move(panel), o.online});
+}
+
+// The program again, in this process, as the player asked in the online panel: never through
+// a shell, the arguments as they are.
+int startAnew(const char* argv0, const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{argv0};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string program = programPath(argv0).string();
+    execv(program.c_str(), argv.data());
+    printError("cannot start " + program + " again: " + std::strerror(errno));
+    return kExitFatal;
 }
 
 // The session's host listening at --host (and --web-port), served on each turn by its layer.
@@ -75,6 +100,10 @@ int main(int argc, char** argv) {
                     std::make_unique<ListeningSession>(o, self, std::move(say), below));
             },
         .page = std::nullopt,
+        .startAnew =
+            [argv0](const std::vector<std::string>& arguments) {
+                return startAnew(argv0, arguments);
+            },
     };
     return runProgram(argc, argv, window);
 }

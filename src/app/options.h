@@ -38,6 +38,7 @@ struct Options {
     std::optional<NetAddress> join;        // --join: the session to fly the top ship in
     std::optional<NetAddress> watch;       // --watch: the session to watch
     bool noPrediction = false;             // --no-prediction: show a player only the journal
+    bool online = false;                   // --online: the window's online panel open at start
 };
 
 // A peer of an online session plays the host's journal as it comes.
@@ -81,5 +82,7 @@ std::string helpText();
 // Throws BadOptions, or EarlyExit after --help or --version. In a page the options it has no
 // use for are refused.
 Options parseOptions(int argc, char** argv, bool inPage);
+// The same for the arguments after the program's name (the online panel's session).
+Options parseArguments(const std::vector<std::string>& arguments, bool inPage);
 
 }  // namespace korv

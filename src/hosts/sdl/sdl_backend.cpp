@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cassert>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "hosts/sdl/sdl_video.h"
 #include "hosts/sdl/window_title.h"
 #include "hosts/sdl/x11_window.h"
+#include "hosts/shared/online_panel.h"
 #include "hosts/shared/overlay_picture.h"
 #include "hosts/shared/png_writer.h"
 #include "platform/cp866.h"
@@ -72,6 +74,12 @@ class SdlBackend final : public Backend, private DrawWatch {
           mouseSpeed_(options.mouseSpeed),
           focusHold_(options.focusHold),
           pads_(options.padSpeed) {
+        if ((panelServices_ = options.panel)) {
+            panel_.emplace(*panelServices_);
+            if (options.panelOpen) panel_->open();
+            applyHold();
+            showOverlay();
+        }
         assert(options.mouseSpeed >= 1 && options.mouseSpeed <= 8);
         assert(options.padSpeed >= 1 && options.padSpeed <= 16);
         // The duel's ship turns on the sign and size of each motion, so the motion has to
@@ -106,6 +114,15 @@ class SdlBackend final : public Backend, private DrawWatch {
     void showFatalError(HostView& view, std::string_view message) override;
     void showSessionStatus(std::string_view status) override {
         title_.setSession(std::string(status));
+        if (panel_) {
+            panel_->showStatus(status);
+            showOverlay();
+        }
+    }
+    void showSessionInvitation(const SessionInvitation& invitation) override {
+        if (!panel_) return;
+        panel_->showInvitation(invitation);
+        showOverlay();
     }
     void showSessionNote(std::string_view note) override {
         title_.note(std::string(note), Clock::now());
@@ -114,8 +131,8 @@ class SdlBackend final : public Backend, private DrawWatch {
     void showSessionOverlay(const SessionOverlay& overlay) override {
         if (overlay == overlay_) return;
         overlay_ = overlay;
-        video_.setOverlay(OverlayPicture(overlay));
-        overlayChanged_ = true;
+        overlayStale_ = true;
+        showOverlay();
     }
 
   private:
@@ -138,6 +155,14 @@ class SdlBackend final : public Backend, private DrawWatch {
     void saveScreenshot(const Framebuffer& fb);
     // Shows the title as it stands now, when it changed.
     void showTitle();
+    // Puts the open panel over the picture, else the session's overlay, when it changed.
+    void showOverlay();
+    // A key while the panel is open, or the key that opens and closes it: none for the game.
+    void panelKey(const SDL_KeyboardEvent& e, HostView& view);
+    void setPanelOpen(bool open, HostView& view);
+    // The clock stands still while the focus is away, or while the panel is open in a game
+    // that is held without focus: the player's attention is elsewhere either way.
+    void applyHold();
 
     SdlSession session_;
     SdlVideo video_;
@@ -162,7 +187,15 @@ class SdlBackend final : public Backend, private DrawWatch {
     bool exposed_ = true;
     SessionOverlay overlay_;
     bool overlayChanged_ = false;  // since the last present
-    bool textBlocked_ = false;     // the last key went down with Ctrl or Alt held
+    std::shared_ptr<PanelServices> panelServices_;
+    std::optional<OnlinePanel> panel_;
+    // What the video shows over the picture: the panel's rows of this generation, or (none)
+    // the session's overlay, unless that has changed since.
+    std::optional<std::uint64_t> panelShown_;
+    bool overlayStale_ = true;
+    std::bitset<SDL_NUM_SCANCODES> panelKeys_;  // pressed in the panel, released to nobody
+    bool focusHeld_ = false;
+    bool textBlocked_ = false;  // the last key went down with Ctrl or Alt held
     bool captureWanted_ = false;
     bool focused_ = true;
     bool captured_ = false;
@@ -210,6 +243,11 @@ void SdlBackend::showTitle() {
 void SdlBackend::showFatalError(HostView& view, std::string_view message) {
     title_.setStatus(std::string(message));
     title_.setHeld(false);
+    // The last screen and what the session said over it: the panel starts nothing now.
+    if (panel_ && panel_->isOpen()) {
+        panel_->close();
+        showOverlay();
+    }
     showTitle();
     SDL_SetRelativeMouseMode(SDL_FALSE);
     // Keys pressed before the error do not end it: only a key pressed on its screen does.
@@ -247,6 +285,79 @@ void SdlBackend::showFatalError(HostView& view, std::string_view message) {
     }
 }
 
+void SdlBackend::showOverlay() {
+    const std::optional<std::uint64_t> wanted =
+        panel_ && panel_->isOpen() ? std::optional(panel_->generation()) : std::nullopt;
+    if (!overlayStale_ && panelShown_ == wanted) return;
+    overlayStale_ = false;
+    panelShown_ = wanted;
+    video_.setOverlay(wanted ? OverlayPicture(panel_->rows(), OnlinePanel::kColumns)
+                             : OverlayPicture(overlay_));
+    overlayChanged_ = true;
+}
+
+void SdlBackend::panelKey(const SDL_KeyboardEvent& e, HostView& view) {
+    const SDL_Scancode sc = e.keysym.scancode;
+    if (e.type == SDL_KEYUP) {
+        panelKeys_.reset(sc);
+        return;
+    }
+    panelKeys_.set(sc);
+    if (sc == SDL_SCANCODE_F9) {
+        if (!e.repeat) setPanelOpen(!panel_->isOpen(), view);
+        return;
+    }
+    std::optional<OnlinePanel::Key> key;
+    switch (sc) {
+        case SDL_SCANCODE_UP:
+            key = OnlinePanel::Key::Up;
+            break;
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_TAB:
+            key = OnlinePanel::Key::Down;
+            break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            key = OnlinePanel::Key::Enter;
+            break;
+        case SDL_SCANCODE_ESCAPE:
+            key = OnlinePanel::Key::Escape;
+            break;
+        case SDL_SCANCODE_BACKSPACE:
+            key = OnlinePanel::Key::Backspace;
+            break;
+        default:
+            break;
+    }
+    if (!key) return;
+    const std::optional<std::vector<std::string>> started = panel_->press(*key);
+    if (!panel_->isOpen()) setPanelOpen(false, view);
+    showOverlay();
+    // The run ends as on a quit, and the program starts the session asked for.
+    if (started) throw SessionChange(*started);
+}
+
+void SdlBackend::setPanelOpen(bool open, HostView& view) {
+    if (open) {
+        panel_->open();
+        // The game sees every held key let go: none stays down behind the panel.
+        view.keyboard.releaseAll();
+    } else {
+        panel_->close();
+    }
+    applyHold();
+    showOverlay();
+}
+
+void SdlBackend::applyHold() {
+    const bool hold = focusHeld_ || (focusHold_ && panel_ && panel_->isOpen());
+    if (hold == clock_.held()) return;
+    if (hold)
+        clock_.hold();
+    else
+        clock_.letGo();
+}
+
 bool SdlBackend::pumpEvents(HostView& view) {
     bool input = false;
     SDL_Event e;
@@ -266,6 +377,11 @@ bool SdlBackend::handle(const SDL_Event& e, HostView& view) {
             return handleKey(e.key, view);
         case SDL_TEXTINPUT:
             if (textBlocked_) return false;
+            if (panel_ && panel_->isOpen()) {
+                panel_->type(e.text.text);
+                showOverlay();
+                return false;
+            }
             handleText(e.text.text, view);
             return true;
         case SDL_MOUSEMOTION:
@@ -306,6 +422,11 @@ bool SdlBackend::handleKey(const SDL_KeyboardEvent& e, HostView& view) {
         if (!e.repeat) video_.toggleFullscreen();
         return false;
     }
+    if (panel_ && (sc == SDL_SCANCODE_F9 || panel_->isOpen() || panelKeys_[sc])) {
+        if (down) textBlocked_ = textInputBlockedBy(e.keysym.mod);
+        panelKey(e, view);
+        return false;
+    }
     const PcKey key = pcKeyOf(e.keysym);
     if (down) textBlocked_ = textInputBlockedBy(e.keysym.mod);
     if (key.scanCode == 0) return false;
@@ -337,7 +458,8 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& e) {
             // The player is elsewhere: the game waits for them, its timer standing still,
             // and goes on from the same moment when they come back.
             if (focusHold_ && hadFocus_ && x11WindowManagerRuns(video_.window()).value_or(true)) {
-                clock_.hold();
+                focusHeld_ = true;
+                applyHold();
                 title_.setHeld(true);
             }
             break;
@@ -345,7 +467,8 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& e) {
             focused_ = true;
             hadFocus_ = true;
             applyCapture();
-            clock_.letGo();
+            focusHeld_ = false;
+            applyHold();
             title_.setHeld(false);
             break;
         case SDL_WINDOWEVENT_EXPOSED:

@@ -110,16 +110,18 @@ TEST_F(SessionLayers, PassOnEveryCallTheyDoNotChange) {
         // The window's status is the session's own, rewritten on every few turns.
         {"an online host",
          hostLayer,
-         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "limit", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "invitation", "overlay", "fatal", "limit",
+          "sleep"},
          {"status"}},
         {"an online player",
          peerLayer(NetRole::Player),
-         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "limit", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "invitation", "overlay", "fatal", "limit",
+          "sleep"},
          {"status"}},
         // A watcher steers nothing: its pointer stays free.
         {"an online watcher",
          peerLayer(NetRole::Watcher),
-         {"clock", "asked", "watch", "note", "overlay", "fatal", "limit", "sleep"},
+         {"clock", "asked", "watch", "note", "invitation", "overlay", "fatal", "limit", "sleep"},
          {"status", "capture"}},
     };
     for (const Case& c : cases) {

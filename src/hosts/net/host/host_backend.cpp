@@ -42,6 +42,7 @@ void typeAnswer(Keyboard& keyboard, char key) {
 HostBackend::HostBackend(Backend& inner, SessionHost& session)
     : LayeredBackend(inner), session_(session) {
     windowSleeps_ = below()->limitIdleSleep(kServeInterval);
+    below()->showSessionInvitation(session_.invitation());
 }
 
 void HostBackend::turn(HostView& view, bool idle) {

@@ -14,6 +14,7 @@
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
 #include "hosts/net/protocol/refusal_log.h"
+#include "platform/backend.h"
 
 namespace korv {
 
@@ -76,6 +77,8 @@ class SessionHost : private LinkToPeerEvents {
     bool takeSeatChange();
     // The session as the window's title shows it (UTF-8).
     std::string status() const;
+    // Where peers join: what the player gives them.
+    SessionInvitation invitation() const;
     int peerCount() const;
 
   private:
@@ -99,7 +102,8 @@ class SessionHost : private LinkToPeerEvents {
 
     std::vector<std::unique_ptr<PeerTransport>> transports_;
     NetAddress address_;
-    std::vector<std::string> joinAt_;  // the addresses peers can join at, best first
+    std::vector<std::string> joinAt_;       // the addresses peers can join at, best first
+    std::optional<std::uint16_t> webPort_;  // the page peers' port, as it listens
     Identity identity_;
     std::function<void(const std::string&)> say_;
     RefusalLog refusals_;  // the lines for peers turned away, a few a second at most

@@ -1,0 +1,37 @@
+// What the window's online panel asks of the program, as the program's entry answers it: the
+// option parser's checks, the lobby setting in the player's data directory, and the lobby's
+// list of sessions.
+
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "hosts/shared/panel_services.h"
+
+namespace korv {
+
+// Where the player's own files are kept for `o`: --dir, else the directory a run without it
+// takes (a peer's files are in a temporary one, the setting is not). Empty when there is none.
+std::filesystem::path playerDataDirectory(const Options& o);
+
+class WindowPanel final : public PanelServices {
+  public:
+    // `now`: the run's options, which a session from the panel keeps what it can of.
+    WindowPanel(const Options& now, std::filesystem::path settingsFile);
+
+    std::optional<std::string> refusal(const std::vector<std::string>& arguments) override;
+    LobbySetting readLobby() override;
+    std::optional<std::string> saveLobby(const std::string& lobby) override;
+    bool lobbyBuilt() const override { return false; }
+    SessionList listSessions(const std::string& lobby) override;
+
+  private:
+    Options now_;
+    std::filesystem::path settingsFile_;
+};
+
+}  // namespace korv

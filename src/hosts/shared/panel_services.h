@@ -1,0 +1,47 @@
+// What the window's online panel asks of the program around it: the program's entry fills it,
+// so that the panel checks what the player typed as the command line would, keeps its setting
+// where the player's files are, and reaches a lobby, without knowing any of them.
+
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korv {
+
+// One open session of a lobby's list, as the lobby said it (text from outside).
+struct ListedSession {
+    std::string code;
+    bool seatFree = false;
+    int peers = 0;
+    std::string version;
+};
+
+struct SessionList {
+    std::vector<ListedSession> sessions;
+    std::string error;  // why there is no list (English, as stderr says it); empty when there is
+};
+
+// The lobby setting as it was read: `warning` (English) says why a damaged file was not taken,
+// `lobby` then being the default.
+struct LobbySetting {
+    std::string lobby;  // "" for none
+    std::string warning;
+};
+
+class PanelServices {
+  public:
+    virtual ~PanelServices() = default;
+    // Why the program would not start with these options (the option parser's message), or
+    // nothing when it would.
+    virtual std::optional<std::string> refusal(const std::vector<std::string>& arguments) = 0;
+    virtual LobbySetting readLobby() = 0;
+    // Keeps `lobby` for the next start; why it could not, or nothing.
+    virtual std::optional<std::string> saveLobby(const std::string& lobby) = 0;
+    // Whether this program finds sessions through a lobby: by code, and in its list.
+    virtual bool lobbyBuilt() const = 0;
+    virtual SessionList listSessions(const std::string& lobby) = 0;
+};
+
+}  // namespace korv
