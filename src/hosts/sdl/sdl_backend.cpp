@@ -38,7 +38,7 @@ constexpr auto kPumpInterval = 1ms;
 constexpr auto kBusyPresentDelay = 4ms;
 // How often a fatal error's screen looks for the key that ends it.
 constexpr auto kFatalErrorPoll = 20ms;
-constexpr const char* kPressAKey = "Нажмите клавишу, чтобы закрыть (press a key to close)";
+constexpr std::string_view kPressAKey = "Нажмите клавишу, чтобы закрыть (press a key to close)";
 
 // Saves the picture under the first free name korvalidy-NNNN.png in `dir`, made if missing.
 std::filesystem::path saveNewScreenshot(const Framebuffer& fb, const std::filesystem::path& dir) {
@@ -256,7 +256,7 @@ void SdlBackend::showFatalError(HostView& view, std::string_view message) {
     // What the session said over the screen says too how to close it.
     if (overlay_.shown()) {
         SessionOverlay closing = overlay_;
-        closing.lines.push_back(kPressAKey);
+        closing.lines.emplace_back(kPressAKey);
         video_.setOverlay(OverlayPicture(closing));
     }
     video_.present(view.screen, true);

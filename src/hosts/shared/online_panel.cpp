@@ -11,8 +11,6 @@ constexpr std::uint8_t kCyan = 3, kGrey = 7, kGreen = 10, kLightCyan = 11, kLigh
                        kYellow = 14, kWhite = 15;
 // A lobby's list shows this many sessions; the rest are counted, so the box stays on screen.
 constexpr std::size_t kMostListed = 8;
-// A field shows its end when it is longer than this: what is being typed stays in view.
-constexpr std::size_t kFieldShown = 30;
 constexpr const char* kUsualPortText = "31866";
 
 // A session code as the lobby hands them out: six letters and digits.
@@ -22,10 +20,15 @@ bool looksLikeCode(const std::string& text) {
            });
 }
 
-std::string shownField(const std::string& text, bool chosen) {
-    std::string shown =
-        text.size() > kFieldShown ? "..." + text.substr(text.size() - kFieldShown) : text;
-    return shown + (chosen ? "_" : "");
+// A label and its field, whose end is shown when the row has no room for all of it: what is
+// being typed stays in view.
+std::string withField(std::string_view label, const std::string& text, bool chosen) {
+    std::size_t labelColumns = 0;
+    for (const char c : label) labelColumns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    // The row's two leading spaces, the cursor and the "..." of a cut field.
+    const std::size_t room = OnlinePanel::kColumns - 2 - labelColumns - 1;
+    std::string shown = text.size() > room ? "..." + text.substr(text.size() - (room - 3)) : text;
+    return std::string(label) + shown + (chosen ? "_" : "");
 }
 
 OverlayRow plain(std::string text, std::uint8_t ink) {
@@ -114,11 +117,9 @@ std::optional<std::vector<std::string>> OnlinePanel::press(Key key) {
 void OnlinePanel::type(std::string_view utf8) {
     std::string* f = field();
     if (!f) return;
-    const bool digitsOnly = f == &port_;
     for (const char c : utf8) {
         // Addresses, ports and codes are plain ASCII: anything else could only be refused.
-        const bool wanted = digitsOnly ? (c >= '0' && c <= '9') : (c > ' ' && c < 127);
-        if (wanted && f->size() < kLongestField) f->push_back(c);
+        if (c > ' ' && c < 127 && f->size() < kLongestField) f->push_back(c);
     }
     changed();
 }
@@ -254,12 +255,13 @@ OverlayRow OnlinePanel::choiceRow(const Choice& choice, bool chosen) const {
     std::string text;
     switch (choice.item) {
         case Item::Host:
-            text = "Создать игру (host a session), порт (port): " + shownField(port_, chosen);
+            // As --host, it takes ADDR:PORT too.
+            text = withField("Создать игру (host a session), порт (port): ", port_, chosen);
             break;
         case Item::Address:
-            text = std::string(codes ? "Адрес или код (address or code): "
-                                     : "Адрес ведущего (the host's address): ") +
-                   shownField(address_, chosen);
+            text = withField(codes ? "Адрес или код (address or code): "
+                                   : "Адрес ведущего (the host's address): ",
+                             address_, chosen);
             break;
         case Item::Join:
             text = "Играть у ведущего (join: your mouse flies the top ship)";
@@ -268,7 +270,7 @@ OverlayRow OnlinePanel::choiceRow(const Choice& choice, bool chosen) const {
             text = "Смотреть игру (watch)";
             break;
         case Item::Lobby:
-            text = "Лобби (lobby): " + shownField(lobby_, chosen);
+            text = withField("Лобби (lobby): ", lobby_, chosen);
             break;
         case Item::List:
             text = "Открытые игры лобби (the lobby's open sessions)";

@@ -87,7 +87,8 @@ TEST_F(OnlinePanelTest, EachFieldTakesOnlyWhatItsOptionCanMean) {
         std::string kept;
     };
     const Case cases[] = {
-        {"a port takes digits alone", kHostRow, "3a1 8-6.9", "31869"},
+        {"a host's port takes an address too, as --host does", kHostRow, "127.0.0.1: 0",
+         "127.0.0.1:0"},
         {"an address takes no spaces", kAddressRow, "host .example:1", "host.example:1"},
         {"nor letters outside ASCII", kAddressRow, "сервер.рф", "."},
         {"nor control characters", kAddressRow,
@@ -130,6 +131,7 @@ TEST_F(OnlinePanelTest, EnterAsksForTheSessionTheCommandLineWouldStart) {
     const Case cases[] = {
         {"host on the usual port", "31866", "", kHostRow, {"--host", "31866"}},
         {"host on a port typed", "0", "", kHostRow, {"--host", "0"}},
+        {"host on one address", "127.0.0.1:0", "", kHostRow, {"--host", "127.0.0.1:0"}},
         {"host on an emptied port: the usual one", "", "", kHostRow, {"--host", "31866"}},
         {"join an address", "31866", "10.0.0.5:4000", kJoinRow, {"--join", "10.0.0.5:4000"}},
         {"watch an address", "31866", "host.example", kWatchRow, {"--watch", "host.example"}},
@@ -238,6 +240,9 @@ TEST_F(OnlinePanelTest, AHostsPanelShowsWherePeersJoin) {
 }
 
 TEST_F(OnlinePanelTest, EveryRowFitsTheBoxWhateverItSays) {
+    typeInto(kHostRow, std::string(OnlinePanel::kLongestField, '1'));
+    typeInto(kAddressRow, std::string(OnlinePanel::kLongestField, 'a'));
+    typeInto(kLobbyRow, std::string(OnlinePanel::kLongestField, 'b'));
     services_.refuse = std::string(300, 'x') + " " + std::string(100, 'y');
     panel().showStatus("ведущий на 192.168.100.100:31866, ждём игрока, на связи: 16 " +
                        std::string(80, 'z'));

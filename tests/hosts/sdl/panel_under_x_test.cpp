@@ -1,0 +1,124 @@
+// A player who never opens a terminal, under a real X server: the window's online panel hosts
+// a session on 127.0.0.1, another program joins it by the address the panel was given, the
+// host plays on and closes its window, and both end on the same last screen.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/run_game.h"
+#include "hosts/net/program_process.h"
+#include "x_display.h"
+
+namespace korv {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class PanelUnderX : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::findProgram("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the panel under a real "
+                            "X server is not tried";
+        if (!test::findProgram("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed: nothing types into the panel";
+        display_ = std::make_unique<test::XDisplay>();
+        ASSERT_TRUE(display_->ready()) << display_->failure();
+    }
+    void TearDown() override {
+        if (host_ > 0) test::waitForExit(host_, 10s);
+        display_.reset();
+    }
+
+    // The window of `pid` once it has stood for a moment (SDL may make it anew while it sets up
+    // its renderer); 0 when none came within the bound, which only stops a hung run.
+    unsigned long settledWindow(pid_t pid) {
+        unsigned long seen = 0;
+        auto since = std::chrono::steady_clock::now();
+        for (const auto end = since + 60s; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(10ms)) {
+            const unsigned long w = display_->windowOf(pid);
+            const auto now = std::chrono::steady_clock::now();
+            if (w != seen) {
+                seen = w;
+                since = now;
+            } else if (w && now - since >= 300ms) {
+                return w;
+            }
+        }
+        return 0;
+    }
+    void key(const std::vector<std::string>& keys) { run({"key", "--delay", "60"}, keys); }
+    void type(const std::string& text) { run({"type", "--delay", "60"}, {text}); }
+    void run(std::vector<std::string> command, const std::vector<std::string>& rest) {
+        command.insert(command.begin(), *test::findProgram("xdotool"));
+        command.insert(command.end(), rest.begin(), rest.end());
+        const pid_t pid = test::startProgram(display_->name(), command, "/dev/null");
+        test::waitForExit(pid, 10s);
+    }
+    // Waits for `text` in the file `errors`; the bound only stops a run that never says it.
+    static bool says(const fs::path& errors, const std::string& text) {
+        for (const auto end = std::chrono::steady_clock::now() + 60s;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms))
+            if (test::readFile(errors).find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::unique_ptr<test::XDisplay> display_;
+    pid_t host_ = -1;
+};
+
+TEST_F(PanelUnderX, APlayerHostsFromThePanelAndAnotherJoinsByAddress) {
+    test::GameDir hostDir, peerDir;
+    const fs::path errors = hostDir.path() / "host.err";
+    host_ = test::startProgram(display_->name(),
+                               {KORVALIDY_BINARY, "--dir", hostDir.path().string(), "--scale", "1",
+                                "--online", "--last-text", (hostDir.path() / "last.txt").string()},
+                               errors.string());
+    const unsigned long first = settledWindow(host_);
+    ASSERT_NE(first, 0u) << test::readFile(errors);
+    // The panel is open, its first row chosen: the host's port, typed anew as an address.
+    key({"BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+    type("127.0.0.1:0");
+    key({"Return"});
+    const std::string hosting = "hosting a session on 127.0.0.1:";
+    ASSERT_TRUE(says(errors, hosting)) << test::readFile(errors);
+    const std::string said = test::readFile(errors);
+    const int port = std::stoi(said.substr(said.find(hosting) + hosting.size()));
+
+    test::ProgramProcess peer(
+        peerDir,
+        {"--headless", "--join", "127.0.0.1:" + std::to_string(port), "--last-text", "last.txt"},
+        "peer");
+    ASSERT_TRUE(says(errors, "the player joined from 127.0.0.1:")) << test::readFile(errors);
+    // The session's window (the first one went before the program started anew), with the
+    // panel open again: closed, and the game goes on to its title menu, where the host moves
+    // down a row.
+    const unsigned long second = settledWindow(host_);
+    ASSERT_NE(second, 0u);
+    key({"Escape", "space"});
+    std::this_thread::sleep_for(3s);
+    key({"Down"});
+    std::this_thread::sleep_for(1s);
+    display_->close(second);
+
+    const auto status = test::waitForExit(host_, 30s);
+    host_ = -1;
+    ASSERT_TRUE(status && WIFEXITED(*status)) << test::readFile(errors);
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << test::readFile(errors);
+    EXPECT_EQ(peer.finish(30s), 0) << peer.err();
+    EXPECT_NE(peer.err().find("the host ended the session"), std::string::npos) << peer.err();
+    const std::string last = hostDir.read("last.txt");
+    EXPECT_NE(last.find("Р е к о р д ы"), std::string::npos) << last;  // the title menu
+    EXPECT_EQ(peerDir.read("last.txt"), last);
+}
+
+}  // namespace
+}  // namespace korv
