@@ -12,6 +12,8 @@ constexpr std::uint8_t kCyan = 3, kGrey = 7, kGreen = 10, kLightCyan = 11, kLigh
 // A lobby's list shows this many sessions; the rest are counted, so the box stays on screen.
 constexpr std::size_t kMostListed = 8;
 constexpr const char* kUsualPortText = "31866";
+// The rows of a panel with a two-row message and a host's three rows of addresses.
+constexpr std::size_t kLeastRows = 17;
 
 // A session code as the lobby hands them out: six letters and digits.
 bool looksLikeCode(const std::string& text) {
@@ -307,6 +309,8 @@ std::vector<OverlayRow> OnlinePanel::rows() const {
     }
     if (!status_.empty()) addWrapped(rows, status_, kLightCyan);
     if (!message_.empty()) addWrapped(rows, message_, trouble_ ? kLightRed : kGreen);
+    // The box keeps its place while a message comes and goes: only a long one makes it grow.
+    while (rows.size() < kLeastRows - 4) rows.emplace_back();
     rows.emplace_back();
     rows.push_back(plain("Вверх, вниз: выбор (choose); Enter: выполнить (go)", kGrey));
     rows.push_back(plain("Esc или F9: закрыть (close)", kGrey));
