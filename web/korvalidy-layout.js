@@ -186,18 +186,21 @@
       backToGame();
     }
   }, true);
+  // A button has the focus from its press on; the choice's box takes it after its label's
+  // click, and is done at its change.
   panel.addEventListener('click', function (event) {
     var target = event.target;
     // The online form wants its typing; the menu button opens the panel to use.
-    if (!byPointer || target.closest('#online, #menu, #ended-text')) return;
-    if (!target.closest('button, label')) return;
-    setTimeout(function () { if (document.activeElement !== canvas) backToGame(); }, 0);
+    if (byPointer && target.closest('button') && !target.closest('#online, #menu')) {
+      backToGame();
+    }
   });
 
   wholeBox.checked = storedScaling() === WHOLE;
   wholeBox.addEventListener('change', function () {
     storeScaling(wholeBox.checked ? WHOLE : FILL);
     fit();
+    if (byPointer) backToGame();
   });
   stage.addEventListener('mousedown', backToGame);
   window.addEventListener('resize', fit);
