@@ -27,6 +27,7 @@ class WindowPanel final : public PanelServices {
     LobbySetting readLobby() override;
     std::optional<std::string> saveLobby(const std::string& lobby) override;
     bool lobbyBuilt() const override { return false; }
+    bool isSessionCode(const std::string&) const override { return false; }
     SessionList listSessions(const std::string& lobby) override;
 
   private:

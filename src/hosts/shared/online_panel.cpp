@@ -15,13 +15,6 @@ constexpr const char* kUsualPortText = "31866";
 // The rows of a panel with a two-row message and a host's three rows of addresses.
 constexpr std::size_t kLeastRows = 17;
 
-// A session code as the lobby hands them out: six letters and digits.
-bool looksLikeCode(const std::string& text) {
-    return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-           });
-}
-
 // A label and its field, whose end is shown when the row has no room for all of it: what is
 // being typed stays in view.
 std::string withField(std::string_view label, const std::string& text, bool chosen) {
@@ -194,7 +187,7 @@ std::optional<std::vector<std::string>> OnlinePanel::peer(const char* option) {
         return std::nullopt;
     }
     std::vector<std::string> arguments{option, address_};
-    if (services_.lobbyBuilt() && looksLikeCode(address_)) {
+    if (services_.lobbyBuilt() && services_.isSessionCode(address_)) {
         if (savedLobby_.empty()) {
             choose(Item::Lobby);
             say("Для кода нужно лобби: задайте его (a code needs a lobby: set it)", true);

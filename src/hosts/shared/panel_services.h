@@ -41,6 +41,8 @@ class PanelServices {
     virtual std::optional<std::string> saveLobby(const std::string& lobby) = 0;
     // Whether this program finds sessions through a lobby: by code, and in its list.
     virtual bool lobbyBuilt() const = 0;
+    // Whether `text` is a session's code, which a lobby finds, rather than a host's address.
+    virtual bool isSessionCode(const std::string& text) const = 0;
     virtual SessionList listSessions(const std::string& lobby) = 0;
 };
 

@@ -29,6 +29,7 @@ class AllowingServices final : public PanelServices {
     LobbySetting readLobby() override { return {}; }
     std::optional<std::string> saveLobby(const std::string&) override { return std::nullopt; }
     bool lobbyBuilt() const override { return false; }
+    bool isSessionCode(const std::string&) const override { return false; }
     SessionList listSessions(const std::string&) override { return {}; }
 };
 

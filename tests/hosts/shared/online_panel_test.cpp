@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +41,12 @@ class FakeServices final : public PanelServices {
         return saveError;
     }
     bool lobbyBuilt() const override { return lobby; }
+    // Six letters and digits, as a lobby's codes are.
+    bool isSessionCode(const std::string& text) const override {
+        return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+                   return std::isalnum(static_cast<unsigned char>(c));
+               });
+    }
     SessionList listSessions(const std::string&) override { return list; }
 };
 
