@@ -41,8 +41,11 @@ std::unique_ptr<Backend> makeWindow(const Options& o, const fs::path& dir, const
     // other side plays on.
     const bool hold = o.focusHold && !o.replay && !o.host && !isPeer(o);
     const fs::path data = playerDataDirectory(o);
-    auto panel =
-        std::make_shared<WindowPanel>(o, data.empty() ? fs::path() : data / kPanelSettingsName);
+    // A peer that would find no content is refused in the panel, the game going on, rather
+    // than after the window has closed.
+    auto panel = std::make_shared<WindowPanel>(
+        o, data.empty() ? fs::path() : data / kPanelSettingsName,
+        [argv0](const Options& next) { contentDirectory(next, argv0); });
     return makeSdlBackend(WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold,
                                         o.padSpeed, std::move(panel), o.online});
 }

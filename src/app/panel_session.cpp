@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/fatal_error.h"
+
 namespace korv {
 
 std::vector<std::string> panelSessionArguments(const Options& now,
@@ -25,13 +27,17 @@ std::vector<std::string> panelSessionArguments(const Options& now,
     return a;
 }
 
-std::optional<std::string> panelSessionRefusal(const Options& now,
-                                               const std::vector<std::string>& panel) {
+std::optional<std::string> panelSessionRefusal(
+    const Options& now, const std::vector<std::string>& panel,
+    const std::function<void(const Options&)>& startCheck) {
     try {
-        parseArguments(panelSessionArguments(now, panel), false);
+        const Options next = parseArguments(panelSessionArguments(now, panel), false);
+        if (startCheck) startCheck(next);
         return std::nullopt;
     } catch (const BadOptions& e) {
         return e.message;
+    } catch (const FatalError& e) {
+        return e.what();
     } catch (const EarlyExit&) {
         return "the panel asked for --help or --version";
     }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ namespace korv {
 // journal of --record is the run's that ends: a new session does not overwrite it.
 std::vector<std::string> panelSessionArguments(const Options& now,
                                                const std::vector<std::string>& panel);
-// Why the program would refuse those options (the parser's message), or nothing.
-std::optional<std::string> panelSessionRefusal(const Options& now,
-                                               const std::vector<std::string>& panel);
+// Why the program would refuse those options (the parser's message), or nothing. `startCheck`
+// looks further, as the run's start would (its content found), and throws a FatalError.
+std::optional<std::string> panelSessionRefusal(
+    const Options& now, const std::vector<std::string>& panel,
+    const std::function<void(const Options&)>& startCheck = {});
 
 }  // namespace korv

@@ -4,6 +4,7 @@
 #include "app/error_print.h"
 #include "app/panel_session.h"
 #include "app/panel_settings.h"
+#include "hosts/net/protocol/net_address.h"
 #include "platform/fatal_error.h"
 
 namespace korv {
@@ -18,11 +19,12 @@ fs::path playerDataDirectory(const Options& o) {
     }
 }
 
-WindowPanel::WindowPanel(const Options& now, fs::path settingsFile)
-    : now_(now), settingsFile_(std::move(settingsFile)) {}
+WindowPanel::WindowPanel(const Options& now, fs::path settingsFile,
+                         std::function<void(const Options&)> startCheck)
+    : now_(now), settingsFile_(std::move(settingsFile)), startCheck_(std::move(startCheck)) {}
 
 std::optional<std::string> WindowPanel::refusal(const std::vector<std::string>& arguments) {
-    return panelSessionRefusal(now_, arguments);
+    return panelSessionRefusal(now_, arguments, startCheck_);
 }
 
 LobbySetting WindowPanel::readLobby() {
@@ -35,6 +37,12 @@ LobbySetting WindowPanel::readLobby() {
 std::optional<std::string> WindowPanel::saveLobby(const std::string& lobby) {
     if (settingsFile_.empty()) return "no data directory to keep it in ($HOME is not set)";
     return saveLobbySetting(settingsFile_, lobby);
+}
+
+std::string WindowPanel::joinedSession() const {
+    if (now_.join) return "Вы играете у ведущего (you fly the top ship): " + describe(*now_.join);
+    if (now_.watch) return "Вы смотрите игру (you watch): " + describe(*now_.watch);
+    return "";
 }
 
 SessionList WindowPanel::listSessions(const std::string& /*lobby*/) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@ std::filesystem::path playerDataDirectory(const Options& o);
 
 class WindowPanel final : public PanelServices {
   public:
-    // `now`: the run's options, which a session from the panel keeps what it can of.
-    WindowPanel(const Options& now, std::filesystem::path settingsFile);
+    // `now`: the run's options, which a session from the panel keeps what it can of;
+    // `startCheck` throws a FatalError when a run of those options could not start.
+    WindowPanel(const Options& now, std::filesystem::path settingsFile,
+                std::function<void(const Options&)> startCheck);
 
     std::optional<std::string> refusal(const std::vector<std::string>& arguments) override;
     LobbySetting readLobby() override;
@@ -29,10 +32,12 @@ class WindowPanel final : public PanelServices {
     bool lobbyBuilt() const override { return false; }
     bool isSessionCode(const std::string&) const override { return false; }
     SessionList listSessions(const std::string& lobby) override;
+    std::string joinedSession() const override;
 
   private:
     Options now_;
     std::filesystem::path settingsFile_;
+    std::function<void(const Options&)> startCheck_;
 };
 
 }  // namespace korv

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fatal_error.h"
 #include "support/scratch_directory.h"
 
 namespace korv {
@@ -76,6 +77,13 @@ TEST(PanelSession, WhatTheParserRefusesIsRefusedWithItsWords) {
         ASSERT_TRUE(refusal);
         EXPECT_NE(refusal->find(c.said), std::string::npos) << *refusal;
     }
+}
+
+TEST(PanelSession, ARunThatCouldNotStartIsRefusedWithItsReason) {
+    const auto refusal = panelSessionRefusal(Options{}, {"--watch", "h"}, [](const Options& o) {
+        if (o.watch) throw FatalError("--watch: cannot find the game's content");
+    });
+    EXPECT_EQ(refusal, "--watch: cannot find the game's content");
 }
 
 }  // namespace

@@ -300,6 +300,8 @@ std::vector<OverlayRow> OnlinePanel::rows() const {
             rows.push_back(
                 plain("  страницы (pages): " + invitation_.pageAddresses.front(), kLightCyan));
     }
+    if (const std::string joined = services_.joinedSession(); !joined.empty())
+        addWrapped(rows, joined, kLightCyan);
     if (!status_.empty()) addWrapped(rows, status_, kLightCyan);
     if (!message_.empty()) addWrapped(rows, message_, trouble_ ? kLightRed : kGreen);
     // The box keeps its place while a message comes and goes: only a long one makes it grow.

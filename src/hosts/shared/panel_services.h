@@ -44,6 +44,8 @@ class PanelServices {
     // Whether `text` is a session's code, which a lobby finds, rather than a host's address.
     virtual bool isSessionCode(const std::string& text) const = 0;
     virtual SessionList listSessions(const std::string& lobby) = 0;
+    // The session this run is a peer of, in the panel's words (UTF-8); empty for none.
+    virtual std::string joinedSession() const = 0;
 };
 
 }  // namespace korv

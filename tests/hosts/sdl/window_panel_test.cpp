@@ -31,6 +31,7 @@ class AllowingServices final : public PanelServices {
     bool lobbyBuilt() const override { return false; }
     bool isSessionCode(const std::string&) const override { return false; }
     SessionList listSessions(const std::string&) override { return {}; }
+    std::string joinedSession() const override { return ""; }
 };
 
 class WindowPanel : public ::testing::Test, protected test::HostViewParts {

@@ -30,6 +30,7 @@ class FakeServices final : public PanelServices {
     std::vector<std::string> saved;
     bool lobby = false;
     SessionList list;
+    std::string joined;
 
     std::optional<std::string> refusal(const Arguments& arguments) override {
         checked = arguments;
@@ -48,6 +49,7 @@ class FakeServices final : public PanelServices {
                });
     }
     SessionList listSessions(const std::string&) override { return list; }
+    std::string joinedSession() const override { return joined; }
 };
 
 // The rows in order: 0 host, 1 address, 2 join, 3 watch, 4 lobby, 5 the lobby's list.
@@ -245,6 +247,13 @@ TEST_F(OnlinePanelTest, AHostsPanelShowsWherePeersJoin) {
     for (const OverlayRow& row : panel().rows()) shown += row.text + "\n";
     EXPECT_NE(shown.find("192.168.1.5:31866, 10.0.0.2:31866"), std::string::npos) << shown;
     EXPECT_NE(shown.find("192.168.1.5:31867"), std::string::npos) << shown;
+}
+
+TEST_F(OnlinePanelTest, APeersPanelSaysWhichSessionItIsIn) {
+    services_.joined = "Вы смотрите игру (you watch): 10.0.0.5:31866";
+    std::string shown;
+    for (const OverlayRow& row : panel().rows()) shown += row.text + "\n";
+    EXPECT_NE(shown.find(services_.joined), std::string::npos) << shown;
 }
 
 TEST_F(OnlinePanelTest, EveryRowFitsTheBoxWhateverItSays) {
