@@ -160,6 +160,10 @@ class SdlBackend final : public Backend, private DrawWatch {
     // A key while the panel is open, or the key that opens and closes it: none for the game.
     void panelKey(const SDL_KeyboardEvent& e, HostView& view);
     void setPanelOpen(bool open, HostView& view);
+    // A click at window pixel (x, y) while the panel is open.
+    void panelClick(int x, int y);
+    // What the open panel asked for: the run ends as on a quit, and the program starts it.
+    void startAsked(const std::optional<std::vector<std::string>>& started);
     // The clock stands still while the focus is away, or while the panel is open in a game
     // that is held without focus: the player's attention is elsewhere either way.
     void applyHold();
@@ -189,6 +193,7 @@ class SdlBackend final : public Backend, private DrawWatch {
     bool overlayChanged_ = false;  // since the last present
     std::shared_ptr<PanelServices> panelServices_;
     std::optional<OnlinePanel> panel_;
+    OverlayPicture panelPicture_;  // as shown, for the clicks on it
     // What the video shows over the picture: the panel's rows of this generation, or (none)
     // the session's overlay, unless that has changed since.
     std::optional<std::uint64_t> panelShown_;
@@ -291,8 +296,9 @@ void SdlBackend::showOverlay() {
     if (!overlayStale_ && panelShown_ == wanted) return;
     overlayStale_ = false;
     panelShown_ = wanted;
-    video_.setOverlay(wanted ? OverlayPicture(panel_->rows(), OnlinePanel::kColumns)
-                             : OverlayPicture(overlay_));
+    panelPicture_ =
+        wanted ? OverlayPicture(panel_->rows(), OnlinePanel::kColumns) : OverlayPicture();
+    video_.setOverlay(wanted ? panelPicture_ : OverlayPicture(overlay_));
     overlayChanged_ = true;
 }
 
@@ -332,8 +338,19 @@ void SdlBackend::panelKey(const SDL_KeyboardEvent& e, HostView& view) {
     if (!key) return;
     const std::optional<std::vector<std::string>> started = panel_->press(*key);
     if (!panel_->isOpen()) setPanelOpen(false, view);
+    startAsked(started);
+}
+
+void SdlBackend::panelClick(int x, int y) {
+    const SDL_Rect pic = video_.pictureRect();
+    if (pic.w <= 0 || pic.h <= 0 || x < pic.x || y < pic.y) return;
+    const int px = (x - pic.x) * kScreenWidth / pic.w, py = (y - pic.y) * kScreenHeight / pic.h;
+    if (!panelPicture_.covers(px, py)) return;
+    if (const auto row = panelPicture_.rowAt(py)) startAsked(panel_->click(*row));
+}
+
+void SdlBackend::startAsked(const std::optional<std::vector<std::string>>& started) {
     showOverlay();
-    // The run ends as on a quit, and the program starts the session asked for.
     if (started) throw SessionChange(*started);
 }
 
@@ -346,6 +363,7 @@ void SdlBackend::setPanelOpen(bool open, HostView& view) {
         panel_->close();
     }
     applyHold();
+    applyCapture();
     showOverlay();
 }
 
@@ -392,6 +410,11 @@ bool SdlBackend::handle(const SDL_Event& e, HostView& view) {
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (panel_ && panel_->isOpen()) {
+                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
+                    panelClick(e.button.x, e.button.y);
+                return false;
+            }
             if (!captured_) return false;
             const int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
                             : e.button.button == SDL_BUTTON_RIGHT ? 2
@@ -533,7 +556,8 @@ void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
 }
 
 void SdlBackend::applyCapture() {
-    const bool capture = captureWanted_ && focused_;
+    // The open panel has the pointer: the duel's ship does not move under it.
+    const bool capture = captureWanted_ && focused_ && !(panel_ && panel_->isOpen());
     if (capture == captured_) return;
     // A driver without relative mode still reports relative motion beside the pointer's
     // position, so the game's mouse moves either way.

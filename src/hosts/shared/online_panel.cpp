@@ -12,6 +12,8 @@ constexpr std::uint8_t kCyan = 3, kGrey = 7, kGreen = 10, kLightCyan = 11, kLigh
 // A lobby's list shows this many sessions; the rest are counted, so the box stays on screen.
 constexpr std::size_t kMostListed = 8;
 constexpr const char* kUsualPortText = "31866";
+// The choices' rows follow the heading and a blank row.
+constexpr std::size_t kFirstChoiceRow = 2;
 // The rows of a panel with a two-row message and a host's three rows of addresses.
 constexpr std::size_t kLeastRows = 17;
 
@@ -107,6 +109,14 @@ std::optional<std::vector<std::string>> OnlinePanel::press(Key key) {
     }
     changed();
     return started;
+}
+
+std::optional<std::vector<std::string>> OnlinePanel::click(std::size_t row) {
+    if (row < kFirstChoiceRow || row - kFirstChoiceRow >= choices().size()) return std::nullopt;
+    chosen_ = row - kFirstChoiceRow;
+    changed();
+    if (field()) return std::nullopt;
+    return press(Key::Enter);
 }
 
 void OnlinePanel::type(std::string_view utf8) {
@@ -283,6 +293,7 @@ OverlayRow OnlinePanel::choiceRow(const Choice& choice, bool chosen) const {
 }
 
 std::vector<OverlayRow> OnlinePanel::rows() const {
+    // The heading and a blank row, kFirstChoiceRow of them.
     std::vector<OverlayRow> rows{{"Игра по сети (online play)", kYellow, std::nullopt, true}, {}};
     const std::vector<Choice> c = choices();
     for (std::size_t i = 0; i < c.size(); ++i) rows.push_back(choiceRow(c[i], i == chosen_));

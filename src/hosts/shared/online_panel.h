@@ -35,6 +35,9 @@ class OnlinePanel {
     // A key pressed while the panel is open. The options of the session the player asked
     // for, already checked, when the key starts one.
     std::optional<std::vector<std::string>> press(Key key);
+    // A click on row `row` of rows(): a choice's row is chosen, and acted on when it has no
+    // field to type into. What it starts, as press() does.
+    std::optional<std::vector<std::string>> click(std::size_t row);
     // Text typed while the panel is open (UTF-8), into the chosen row's field.
     void type(std::string_view utf8);
     // What this run's own session says: where peers join it, and how it stands (UTF-8).

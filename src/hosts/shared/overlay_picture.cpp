@@ -83,6 +83,13 @@ OverlayPicture::OverlayPicture(const std::vector<OverlayRow>& rows, int columns)
     draw(kBlue);
 }
 
+std::optional<std::size_t> OverlayPicture::rowAt(int py) const {
+    const int inside = py - y_ - kMarginY;
+    if (empty() || inside < 0) return std::nullopt;
+    const auto row = static_cast<std::size_t>(inside / kGlyphHeight);
+    return row < rows_.size() ? std::optional(row) : std::nullopt;
+}
+
 void OverlayPicture::place(std::size_t columns) {
     for (const std::string& row : rows_) columns = std::max(columns, row.size());
     width_ = static_cast<int>(columns) * kGlyphWidth + 2 * kMarginX;

@@ -49,6 +49,8 @@ class OverlayPicture {
     }
     // The standard colour (0-15) of picture pixel (px, py), which the box covers.
     std::uint8_t at(int px, int py) const { return pixels_[(py - y_) * width_ + (px - x_)]; }
+    // The row shown at picture row `py`, or nothing where no row is.
+    std::optional<std::size_t> rowAt(int py) const;
     // The CP866 text rows it shows, after wrapping.
     const std::vector<std::string>& rows() const { return rows_; }
 

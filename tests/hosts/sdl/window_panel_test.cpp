@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosts/sdl/sdl_backend.h"
+#include "hosts/shared/online_panel.h"
 #include "platform/fatal_error.h"
 #include "support/host_view_parts.h"
 
@@ -122,6 +123,52 @@ TEST_F(WindowPanel, HostingEndsTheRunWithTheSessionsOptions) {
         FAIL() << "no session started";
     } catch (const SessionChange& change) {
         EXPECT_EQ(change.arguments(), (std::vector<std::string>{"--host", "4000"}));
+    }
+}
+
+TEST_F(WindowPanel, TheDuelsMouseStandsStillUnderThePanel) {
+    backend_->setMouseCaptured(true);
+    tap(SDL_SCANCODE_F9);
+    turn();
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 25;
+    SDL_PushEvent(&motion);  // an ignored kind of event is not queued at all
+    turn();
+    EXPECT_EQ(mouse_.read().x, 320);
+    tap(SDL_SCANCODE_F9);
+    turn();
+    SDL_PushEvent(&motion);
+    turn();
+    EXPECT_EQ(mouse_.read().x, 345);
+}
+
+TEST_F(WindowPanel, AClickOnARowOfThePanelActsOnIt) {
+    tap(SDL_SCANCODE_F9);
+    turn();  // presented: the picture's place in the window is known
+    AllowingServices services;
+    OnlinePanel shown(services);
+    shown.open();
+    const OverlayPicture picture(shown.rows(), OnlinePanel::kColumns);
+    // The rows' middles: the choices start below the heading and a blank row.
+    const auto clickRow = [&](int row) {
+        SDL_Event click{};
+        click.type = SDL_MOUSEBUTTONDOWN;
+        click.button.button = SDL_BUTTON_LEFT;
+        click.button.x = picture.x() + 40;
+        click.button.y = picture.y() + 8 + 16 * row + 8;
+        ASSERT_EQ(SDL_PushEvent(&click), 1);
+    };
+    clickRow(0);  // the heading: nothing
+    clickRow(4);  // join, with no address yet: the address's row is chosen
+    pushText("10.0.0.5");
+    turn();
+    clickRow(5);  // watch
+    try {
+        turn();
+        FAIL() << "no session started";
+    } catch (const SessionChange& change) {
+        EXPECT_EQ(change.arguments(), (std::vector<std::string>{"--watch", "10.0.0.5"}));
     }
 }
 

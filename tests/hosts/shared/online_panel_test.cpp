@@ -249,6 +249,17 @@ TEST_F(OnlinePanelTest, AHostsPanelShowsWherePeersJoin) {
     EXPECT_NE(shown.find("192.168.1.5:31867"), std::string::npos) << shown;
 }
 
+TEST_F(OnlinePanelTest, AClickChoosesARowAndActsOnOneWithoutAField) {
+    typeInto(kAddressRow, "10.0.0.5");
+    choose(kHostRow);
+    EXPECT_EQ(panel().click(0), std::nullopt);  // the heading
+    EXPECT_EQ(chosenRow(), kHostRow);
+    EXPECT_EQ(panel().click(2 + kAddressRow), std::nullopt);  // a field: chosen to type into
+    EXPECT_EQ(chosenRow(), kAddressRow);
+    EXPECT_EQ(panel().click(40), std::nullopt);  // below every row
+    EXPECT_EQ(panel().click(2 + kWatchRow), (Arguments{"--watch", "10.0.0.5"}));
+}
+
 TEST_F(OnlinePanelTest, APeersPanelSaysWhichSessionItIsIn) {
     services_.joined = "Вы смотрите игру (you watch): 10.0.0.5:31866";
     std::string shown;
