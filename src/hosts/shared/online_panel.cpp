@@ -301,6 +301,8 @@ std::vector<OverlayRow> OnlinePanel::rows() const {
         rows.push_back(plain(
             "    и ещё " + std::to_string(listed_.size() - kMostListed) + " (and more)", kGrey));
     rows.emplace_back();
+    if (!invitation_.code.empty())
+        rows.push_back(plain("Код игры (session code): " + invitation_.code, kYellow));
     if (!invitation_.addresses.empty()) {
         rows.push_back(
             plain("Вы ведущий; дайте игрокам адрес (you host; peers join at):", kLightCyan));
