@@ -39,10 +39,13 @@ std::optional<std::string> WindowPanel::saveLobby(const std::string& lobby) {
     return saveLobbySetting(settingsFile_, lobby);
 }
 
-std::string WindowPanel::joinedSession() const {
-    if (now_.join) return "Вы играете у ведущего (you fly the top ship): " + describe(*now_.join);
-    if (now_.watch) return "Вы смотрите игру (you watch): " + describe(*now_.watch);
-    return "";
+std::optional<JoinedSession> WindowPanel::joinedSession() const {
+    // Said as the options were: the run may be joined, or its join may have failed.
+    const char* option = now_.join ? "--join " : "--watch ";
+    const std::optional<NetAddress>& at = now_.join ? now_.join : now_.watch;
+    if (!at) return std::nullopt;
+    return JoinedSession{std::string("Этот запуск (this run): ") + option + describe(*at),
+                         describe(*at)};
 }
 
 SessionList WindowPanel::listSessions(const std::string& /*lobby*/) {

@@ -32,7 +32,7 @@ class WindowPanel final : public PanelServices {
     bool lobbyBuilt() const override { return false; }
     bool isSessionCode(const std::string&) const override { return false; }
     SessionList listSessions(const std::string& lobby) override;
-    std::string joinedSession() const override;
+    std::optional<JoinedSession> joinedSession() const override;
 
   private:
     Options now_;

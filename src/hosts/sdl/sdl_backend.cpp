@@ -39,6 +39,7 @@ constexpr auto kBusyPresentDelay = 4ms;
 // How often a fatal error's screen looks for the key that ends it.
 constexpr auto kFatalErrorPoll = 20ms;
 constexpr std::string_view kPressAKey = "Нажмите клавишу, чтобы закрыть (press a key to close)";
+constexpr std::string_view kPanelToo = "F9: игра по сети (online play)";
 
 // Saves the picture under the first free name korvalidy-NNNN.png in `dir`, made if missing.
 std::filesystem::path saveNewScreenshot(const Framebuffer& fb, const std::filesystem::path& dir) {
@@ -112,6 +113,8 @@ class SdlBackend final : public Backend, private DrawWatch {
         return true;
     }
     void showFatalError(HostView& view, std::string_view message) override;
+    // One event while a fatal error's screen waits: true when it ends the wait.
+    bool endsTheFatalError(const SDL_Event& e, HostView& view);
     void showSessionStatus(std::string_view status) override {
         title_.setSession(std::string(status));
         if (panel_) {
@@ -258,36 +261,52 @@ void SdlBackend::showFatalError(HostView& view, std::string_view message) {
     // Keys pressed before the error do not end it: only a key pressed on its screen does.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-    // What the session said over the screen says too how to close it.
+    // What the session said over the screen says too how to close it, and how to start
+    // another session instead.
     if (overlay_.shown()) {
-        SessionOverlay closing = overlay_;
-        closing.lines.emplace_back(kPressAKey);
-        video_.setOverlay(OverlayPicture(closing));
+        overlay_.lines.emplace_back(kPressAKey);
+        if (panel_) overlay_.lines.emplace_back(kPanelToo);
+        overlayStale_ = true;
+        showOverlay();
     }
     video_.present(view.screen, true);
     for (;;) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) return;
-            if (e.type == SDL_WINDOWEVENT) {
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
-                video_.present(view.screen, true);  // exposed, resized, shown again
-            }
-            if (e.type != SDL_KEYDOWN || e.key.repeat) continue;
-            const SDL_Keysym& k = e.key.keysym;
-            if (k.scancode == SDL_SCANCODE_F12) {
-                saveScreenshot(view.screen);
-            } else if ((k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) &&
-                       (k.mod & KMOD_ALT)) {
-                video_.toggleFullscreen();
-            } else if (pcKeyOf(k).scanCode != 0) {
-                return;
-            }
-        }
+        while (SDL_PollEvent(&e))
+            if (endsTheFatalError(e, view)) return;
         if (!x11WaitForInput(video_.window(), static_cast<int>(kFatalErrorPoll.count())))
             std::this_thread::sleep_for(kFatalErrorPoll);
         showTitle();
     }
+}
+
+bool SdlBackend::endsTheFatalError(const SDL_Event& e, HostView& view) {
+    if (e.type == SDL_QUIT) return true;
+    if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        video_.present(view.screen, true);  // exposed, resized, shown again
+    }
+    // The panel opens over the last screen too: a join that failed is tried again from there.
+    if (panel_ && panel_->isOpen() && e.type == SDL_TEXTINPUT) {
+        panel_->type(e.text.text);
+        showOverlay();
+        video_.present(view.screen, true);
+        return false;
+    }
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    const SDL_Keysym& k = e.key.keysym;
+    if (k.scancode == SDL_SCANCODE_F12) {
+        saveScreenshot(view.screen);
+    } else if ((k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) &&
+               (k.mod & KMOD_ALT)) {
+        video_.toggleFullscreen();
+    } else if (panel_ && (k.scancode == SDL_SCANCODE_F9 || panel_->isOpen())) {
+        panelKey(e.key, view);
+        video_.present(view.screen, true);
+    } else if (pcKeyOf(k).scanCode != 0) {
+        return true;
+    }
+    return false;
 }
 
 void SdlBackend::showOverlay() {

@@ -57,6 +57,7 @@ void addWrapped(std::vector<OverlayRow>& rows, const std::string& text, std::uin
 }  // namespace
 
 OnlinePanel::OnlinePanel(PanelServices& services) : services_(services), port_(kUsualPortText) {
+    if (const auto joined = services_.joinedSession()) address_ = joined->address;
     const LobbySetting setting = services_.readLobby();
     lobby_ = savedLobby_ = setting.lobby;
     if (!setting.warning.empty())
@@ -313,8 +314,7 @@ std::vector<OverlayRow> OnlinePanel::rows() const {
             rows.push_back(
                 plain("  страницы (pages): " + invitation_.pageAddresses.front(), kLightCyan));
     }
-    if (const std::string joined = services_.joinedSession(); !joined.empty())
-        addWrapped(rows, joined, kLightCyan);
+    if (const auto joined = services_.joinedSession()) addWrapped(rows, joined->shown, kLightCyan);
     if (!status_.empty()) addWrapped(rows, status_, kLightCyan);
     if (!message_.empty()) addWrapped(rows, message_, trouble_ ? kLightRed : kGreen);
     // The box keeps its place while a message comes and goes: only a long one makes it grow.

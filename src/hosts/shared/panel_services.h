@@ -30,6 +30,13 @@ struct LobbySetting {
     std::string warning;
 };
 
+// The session a peer's run was started for: how the panel names it, and its address as the
+// player typed it, for the panel to try again (a join that failed).
+struct JoinedSession {
+    std::string shown;  // UTF-8
+    std::string address;
+};
+
 class PanelServices {
   public:
     virtual ~PanelServices() = default;
@@ -44,8 +51,8 @@ class PanelServices {
     // Whether `text` is a session's code, which a lobby finds, rather than a host's address.
     virtual bool isSessionCode(const std::string& text) const = 0;
     virtual SessionList listSessions(const std::string& lobby) = 0;
-    // The session this run is a peer of, in the panel's words (UTF-8); empty for none.
-    virtual std::string joinedSession() const = 0;
+    // The session this run is a peer of (none for a run that is no peer).
+    virtual std::optional<JoinedSession> joinedSession() const = 0;
 };
 
 }  // namespace korv

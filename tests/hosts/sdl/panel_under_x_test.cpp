@@ -120,5 +120,42 @@ TEST_F(PanelUnderX, APlayerHostsFromThePanelAndAnotherJoinsByAddress) {
     EXPECT_EQ(peerDir.read("last.txt"), last);
 }
 
+// A join that found no host ends on its message; F9 there opens the panel with the address
+// as it was typed, to be mended and tried again.
+TEST_F(PanelUnderX, AJoinThatFailedIsTriedAgainFromItsLastScreen) {
+    test::GameDir hostDir, peerDir;
+    hostDir.write("host.txt", "wait 60\n");
+    test::ProgramProcess host(
+        hostDir, {"--headless", "--script", "host.txt", "--host", "127.0.0.1:0"}, "host");
+    const std::uint16_t port = host.hostedPort();
+    ASSERT_NE(port, 0);
+    // Started where the game's files are, as an installed game finds its content.
+    const fs::path errors = peerDir.path() / "peer.err";
+    host_ = test::startProgram(display_->name(),
+                               {"/usr/bin/env", "-C", peerDir.path().string(), KORVALIDY_BINARY,
+                                "--scale", "1", "--online"},
+                               errors.string());
+    ASSERT_NE(settledWindow(host_), 0u) << test::readFile(errors);
+    // No session listens at port 9 of the loopback (discard, and UDP besides).
+    key({"Down"});
+    type("127.0.0.1:9");
+    key({"Down", "Down", "Return"});
+    ASSERT_TRUE(says(errors, "no session answers at 127.0.0.1:9")) << test::readFile(errors);
+    // The address typed is in the panel again: its port is mended.
+    key({"F9", "Down", "BackSpace"});
+    type(std::to_string(port));
+    key({"Down", "Down", "Return"});
+    ASSERT_TRUE(says(errors, "watching the session at 127.0.0.1:" + std::to_string(port)))
+        << test::readFile(errors);
+    EXPECT_TRUE(host.waitForErr("a watcher joined from 127.0.0.1:", 60s));
+    const unsigned long window = settledWindow(host_);
+    ASSERT_NE(window, 0u);
+    display_->close(window);
+    const auto status = test::waitForExit(host_, 30s);
+    host_ = -1;
+    ASSERT_TRUE(status && WIFEXITED(*status)) << test::readFile(errors);
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << test::readFile(errors);
+}
+
 }  // namespace
 }  // namespace korv

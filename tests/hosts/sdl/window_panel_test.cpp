@@ -32,7 +32,7 @@ class AllowingServices final : public PanelServices {
     bool lobbyBuilt() const override { return false; }
     bool isSessionCode(const std::string&) const override { return false; }
     SessionList listSessions(const std::string&) override { return {}; }
-    std::string joinedSession() const override { return ""; }
+    std::optional<JoinedSession> joinedSession() const override { return std::nullopt; }
 };
 
 class WindowPanel : public ::testing::Test, protected test::HostViewParts {

@@ -30,7 +30,7 @@ class FakeServices final : public PanelServices {
     std::vector<std::string> saved;
     bool lobby = false;
     SessionList list;
-    std::string joined;
+    std::optional<JoinedSession> joined;
 
     std::optional<std::string> refusal(const Arguments& arguments) override {
         checked = arguments;
@@ -49,7 +49,7 @@ class FakeServices final : public PanelServices {
                });
     }
     SessionList listSessions(const std::string&) override { return list; }
-    std::string joinedSession() const override { return joined; }
+    std::optional<JoinedSession> joinedSession() const override { return joined; }
 };
 
 // The rows in order: 0 host, 1 address, 2 join, 3 watch, 4 lobby, 5 the lobby's list.
@@ -262,11 +262,12 @@ TEST_F(OnlinePanelTest, AClickChoosesARowAndActsOnOneWithoutAField) {
     EXPECT_EQ(panel().click(2 + kWatchRow), (Arguments{"--watch", "10.0.0.5"}));
 }
 
-TEST_F(OnlinePanelTest, APeersPanelSaysWhichSessionItIsIn) {
-    services_.joined = "Вы смотрите игру (you watch): 10.0.0.5:31866";
+TEST_F(OnlinePanelTest, APeersPanelSaysItsSessionAndJoinsItAgainOnEnter) {
+    services_.joined = JoinedSession{"Этот запуск (this run): --watch 10.0.0.5:31866", "10.0.0.5"};
     std::string shown;
     for (const OverlayRow& row : panel().rows()) shown += row.text + "\n";
-    EXPECT_NE(shown.find(services_.joined), std::string::npos) << shown;
+    EXPECT_NE(shown.find(services_.joined->shown), std::string::npos) << shown;
+    EXPECT_EQ(enterOn(kWatchRow), (Arguments{"--watch", "10.0.0.5"}));
 }
 
 TEST_F(OnlinePanelTest, EveryRowFitsTheBoxWhateverItSays) {
