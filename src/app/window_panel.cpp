@@ -48,8 +48,8 @@ std::optional<JoinedSession> WindowPanel::joinedSession() const {
                          describe(*at)};
 }
 
-SessionList WindowPanel::listSessions(const std::string& /*lobby*/) {
-    return SessionList{{}, "this build finds no sessions through a lobby"};
+OpenSessions WindowPanel::listSessions(const std::string& /*lobby*/) {
+    return OpenSessions{{}, "this build finds no sessions through a lobby"};
 }
 
 }  // namespace korv

@@ -31,7 +31,7 @@ class WindowPanel final : public PanelServices {
     std::optional<std::string> saveLobby(const std::string& lobby) override;
     bool lobbyBuilt() const override { return false; }
     bool isSessionCode(const std::string&) const override { return false; }
-    SessionList listSessions(const std::string& lobby) override;
+    OpenSessions listSessions(const std::string& lobby) override;
     std::optional<JoinedSession> joinedSession() const override;
 
   private:

@@ -234,7 +234,7 @@ void OnlinePanel::listSessions() {
         say("Сначала задайте лобби (set the lobby first)", true);
         return;
     }
-    SessionList list = services_.listSessions(savedLobby_);
+    OpenSessions list = services_.listSessions(savedLobby_);
     listed_ = std::move(list.sessions);
     if (!list.error.empty())
         say("Список не получен (no list): " + list.error, true);
@@ -282,7 +282,7 @@ OverlayRow OnlinePanel::choiceRow(const Choice& choice, bool chosen) const {
             text = "Открытые игры лобби (the lobby's open sessions)";
             break;
         case Item::Listed: {
-            const ListedSession& s = listed_[choice.listed];
+            const OpenSession& s = listed_[choice.listed];
             text = "  " + s.code + "  " +
                    (s.seatFree ? "место свободно (seat free)" : "место занято (seat taken)") +
                    ", на связи (peers): " + std::to_string(s.peers) + ", " + s.version;

@@ -81,7 +81,7 @@ class OnlinePanel {
     std::string savedLobby_;
     std::string message_;
     bool trouble_ = false;
-    std::vector<ListedSession> listed_;
+    std::vector<OpenSession> listed_;
     SessionInvitation invitation_;
     std::string status_;
     std::uint64_t generation_ = 0;

@@ -11,15 +11,15 @@
 namespace korv {
 
 // One open session of a lobby's list, as the lobby said it (text from outside).
-struct ListedSession {
+struct OpenSession {
     std::string code;
     bool seatFree = false;
     int peers = 0;
     std::string version;
 };
 
-struct SessionList {
-    std::vector<ListedSession> sessions;
+struct OpenSessions {
+    std::vector<OpenSession> sessions;
     std::string error;  // why there is no list (English, as stderr says it); empty when there is
 };
 
@@ -50,7 +50,7 @@ class PanelServices {
     virtual bool lobbyBuilt() const = 0;
     // Whether `text` is a session's code, which a lobby finds, rather than a host's address.
     virtual bool isSessionCode(const std::string& text) const = 0;
-    virtual SessionList listSessions(const std::string& lobby) = 0;
+    virtual OpenSessions listSessions(const std::string& lobby) = 0;
     // The session this run is a peer of (none for a run that is no peer).
     virtual std::optional<JoinedSession> joinedSession() const = 0;
 };

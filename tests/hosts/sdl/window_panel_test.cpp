@@ -31,7 +31,7 @@ class AllowingServices final : public PanelServices {
     std::optional<std::string> saveLobby(const std::string&) override { return std::nullopt; }
     bool lobbyBuilt() const override { return false; }
     bool isSessionCode(const std::string&) const override { return false; }
-    SessionList listSessions(const std::string&) override { return {}; }
+    OpenSessions listSessions(const std::string&) override { return {}; }
     std::optional<JoinedSession> joinedSession() const override { return std::nullopt; }
 };
 

@@ -29,7 +29,7 @@ class FakeServices final : public PanelServices {
     std::optional<std::string> saveError;
     std::vector<std::string> saved;
     bool lobby = false;
-    SessionList list;
+    OpenSessions list;
     std::optional<JoinedSession> joined;
 
     std::optional<std::string> refusal(const Arguments& arguments) override {
@@ -48,7 +48,7 @@ class FakeServices final : public PanelServices {
                    return std::isalnum(static_cast<unsigned char>(c));
                });
     }
-    SessionList listSessions(const std::string&) override { return list; }
+    OpenSessions listSessions(const std::string&) override { return list; }
     std::optional<JoinedSession> joinedSession() const override { return joined; }
 };
 
