@@ -17,7 +17,8 @@ using Clock = std::chrono::steady_clock;
 
 std::string errorWords(int code) {
     // A gateway that answers with "port unreachable" runs no NAT-PMP: the commonest case.
-    if (code == NATPMP_ERR_RECVFROM) return "the gateway does not answer NAT-PMP";
+    if (code == NATPMP_ERR_NOGATEWAYSUPPORT || code == NATPMP_ERR_RECVFROM)
+        return "the gateway does not answer NAT-PMP";
     if (code == NATPMP_ERR_CANNOTGETGATEWAY) return "no default gateway";
     const char* words = strnatpmperr(code);
     return words ? words : "error " + std::to_string(code);
