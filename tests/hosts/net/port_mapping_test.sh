@@ -3,7 +3,8 @@
 # they ask their router for:
 #   - home a's router answers NAT-PMP: its host's duel is joined by a player and a watcher on
 #     the internet at the address the host names, all three end on the same last screen, and
-#     the forwarding is gone when the session ends;
+#     the forwarding is gone when the session ends; a second host there that stops on a fatal
+#     error takes its forwarding back too;
 #   - home d's router answers UPnP alone: its host's session port and web port are forwarded,
 #     a watcher on the internet gets in, and when the host is ended by SIGTERM the forwarding
 #     goes with it;
@@ -54,7 +55,10 @@ fail() {
 }
 
 # Runs the program in lab host NAME, in the directory DIR, under a time limit: its stderr to
-# DIR/err.txt, its process id to DIR/pid, its exit status to DIR/status.
+# DIR/err.txt, its time limit's process id to DIR/pid, its exit status to DIR/status. A signal
+# to the time limit reaches the program once: in the foreground, timeout passes it on to the
+# program alone, where by default it would also send it to its process group, the program in
+# it, and a second SIGTERM ends the program at once, without its orderly end.
 play() {
     local name=$1 dir=$2
     shift 2
@@ -62,7 +66,7 @@ play() {
     cp "$game"/* "$scratch/$dir/"
     (
         cd "$scratch/$dir"
-        lab_in "$name" timeout 60 "$program" --headless --last-text last.txt \
+        lab_in "$name" timeout --foreground 60 "$program" --headless --last-text last.txt \
             --last-shot last.png "$@" 2>err.txt &
         echo $! >pid
         status=0
@@ -76,8 +80,9 @@ play() {
 said() {
     local dir=$1 pattern=$2 waited=0 found
     while :; do
+        # Before the program starts there is no err.txt yet, and sed fails.
         found="$(sed -n "s/^korvalidy: $pattern$/\1/p" "$scratch/$dir/err.txt" 2>/dev/null |
-            head -n 1)"
+            head -n 1)" || true
         [ -z "$found" ] || break
         [ "$waited" -lt 150 ] && [ ! -e "$scratch/$dir/status" ] ||
             fail "$dir did not say '$pattern'"
@@ -105,6 +110,7 @@ inside() {
     lab_home d upnp
     lab_home b plain
     lab_home_host a host_a 2
+    lab_home_host a failing_a 3
     lab_home_host d host_d 2
     lab_home_host b host_b 2
     lab_home_host b watcher_b 3
@@ -119,9 +125,11 @@ inside() {
     printf '%s\n' "wait 11" "mouse -5 0 1" "wait 60" >"$scratch/fly.txt"
     printf '%s\n' "wait 30" >"$scratch/long.txt"
     printf '%s\n' "wait 8" >"$scratch/short.txt"
+    printf '%s\n' "wait 4" "shot /nonexistent/shot.png" "wait 30" >"$scratch/failing.txt"
     play host_a host_a --script "$scratch/duel.txt" --host 31866
     play host_d host_d --script "$scratch/long.txt" --host 31866 --web-port 31867
     play host_b host_b --script "$scratch/short.txt" --host 31866
+    play failing_a failing_a --script "$scratch/failing.txt" --host 31870
 
     local at_a at_d web_d
     at_a="$(said host_a "peers on the internet join at \([0-9.:]*\) (mapped by NAT-PMP)")"
@@ -129,6 +137,7 @@ inside() {
     lab_forwarded a | grep -qx "udp 31866 10.0.1.2:31866" ||
         fail "home a's router does not forward the session's port: $(lab_forwarded a)"
     play player player --script "$scratch/fly.txt" --join "$at_a"
+    said failing_a "peers on the internet join at \([0-9.:]*\) (mapped by NAT-PMP)" >/dev/null
     play watcher watcher --watch "$at_a"
 
     at_d="$(said host_d "peers on the internet join at \([0-9.:]*\) (mapped by UPnP)")"
@@ -155,9 +164,11 @@ inside() {
         [ "$(status_of "$dir")" = 0 ] || fail "$dir did not end with status 0"
     done
     [ "$(status_of host_d)" = 143 ] || fail "home d's host did not end by SIGTERM"
+    [ "$(status_of failing_a)" = 1 ] || fail "home a's second host did not stop on its error"
     same_last_screen host_a player
     same_last_screen host_a watcher
-    same_last_screen host_d watcher_d
+    # Not compared: a host ended by a signal between two of the game's frames may stop a frame
+    # after the last one its journal carries, so its watcher's last picture can be that frame's.
     same_last_screen host_b watcher_b
     grep -q "the player joined from 100.128.0.3" "$scratch/host_a/err.txt" ||
         fail "home a's host did not say the player joined from the internet"

@@ -91,5 +91,16 @@ TEST(SessionPortMapping, SaysWhatTheRouterDidAndShowsTheAddressUntilTheEnd) {
     EXPECT_EQ(said.back(), "port mapping: said as the session ends");
 }
 
+// A run that stops on an error unwinds past end(): the forwarding goes all the same.
+TEST(SessionPortMapping, GoesWithASessionThatNeverEnded) {
+    Asked asked;
+    {
+        SessionHost host(
+            listenAt("0"), {"test", 1}, [](const std::string&) {}, {}, factoryFor(asked));
+        host.service();
+    }
+    EXPECT_TRUE(asked.gone);
+}
+
 }  // namespace
 }  // namespace korv
