@@ -45,8 +45,9 @@ class NatPmpClient final : public RouterClient {
     RouterAnswer<Granted> map(const PortToMap& port, std::chrono::seconds lifetime,
                               Patience patience) override {
         natpmpresp_t answer{};
-        const int sent = sendnewportmappingrequest(&natpmp_, protocol(port), port.port, port.port,
-                                                   static_cast<std::uint32_t>(lifetime.count()));
+        const int sent =
+            sendnewportmappingrequest(&natpmp_, protocol(port), port.port, port.outsideAsked(),
+                                      static_cast<std::uint32_t>(lifetime.count()));
         if (const int e = ask(sent, answer, patience); e < 0)
             return {std::nullopt, e == NATPMP_TRYAGAIN ? noAnswer() : errorWords(e)};
         return {Granted{answer.pnu.newportmapping.mappedpublicport,

@@ -116,7 +116,10 @@ std::optional<PortMapper::Clock::time_point> PortMapper::renew(Clock::time_point
 // A router that moved the port (one that restarted and forgot the lease) is said again, with
 // the address peers now join at.
 void PortMapper::renewOne(Held& held, Clock::time_point now) {
-    const RouterAnswer<Granted> again = router_->map(held.port, kLeaseAsked, kPatience);
+    // The outside port peers were given is the one asked for again.
+    PortToMap asked = held.port;
+    asked.outside = held.granted.outsidePort;
+    const RouterAnswer<Granted> again = router_->map(asked, kLeaseAsked, kPatience);
     if (!again.value) {
         held.due = now + kRetryAfterRefusal;
         if (held.lost) return;

@@ -16,7 +16,9 @@ enum class MappedProtocol { Udp, Tcp };
 
 struct PortToMap {
     MappedProtocol protocol = MappedProtocol::Udp;
-    std::uint16_t port = 0;  // this machine's, and the outside one asked for
+    std::uint16_t port = 0;     // this machine's
+    std::uint16_t outside = 0;  // the outside port asked for; 0: the same as `port`
+    std::uint16_t outsideAsked() const { return outside ? outside : port; }
 };
 
 // What a router granted: the outside port (which it may choose itself) and for how long, zero

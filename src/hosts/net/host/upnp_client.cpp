@@ -64,7 +64,7 @@ class UpnpClient final : public RouterClient {
             e = add(port, lifetime);
         }
         if (e != UPNPCOMMAND_SUCCESS) return {std::nullopt, upnpError(e)};
-        return {Granted{port.port, lifetime}, {}};
+        return {Granted{port.outsideAsked(), lifetime}, {}};
     }
 
     void unmap(const PortToMap& port, const Granted& granted, Patience) override {
@@ -78,11 +78,12 @@ class UpnpClient final : public RouterClient {
         return port.protocol == MappedProtocol::Udp ? "UDP" : "TCP";
     }
     int add(const PortToMap& port, std::chrono::seconds lifetime) {
-        const std::string p = std::to_string(port.port);
+        const std::string inside = std::to_string(port.port);
+        const std::string outside = std::to_string(port.outsideAsked());
         const std::string lease = std::to_string(lifetime.count());
-        return UPNP_AddPortMapping(urls_.controlURL, data_.first.servicetype, p.c_str(), p.c_str(),
-                                   internal_.c_str(), "Korvalidy", protocol(port), nullptr,
-                                   lease.c_str());
+        return UPNP_AddPortMapping(urls_.controlURL, data_.first.servicetype, outside.c_str(),
+                                   inside.c_str(), internal_.c_str(), "Korvalidy", protocol(port),
+                                   nullptr, lease.c_str());
     }
 
     std::string host_;

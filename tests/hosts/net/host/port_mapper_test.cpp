@@ -29,10 +29,11 @@ struct FakeRouter final : RouterClient {
     }
     RouterAnswer<Granted> map(const PortToMap& port, std::chrono::seconds lifetime,
                               Patience) override {
-        log.push_back(std::string(label) + " map " + std::to_string(port.port) + " for " +
+        log.push_back(std::string(label) + " map " + std::to_string(port.port) + " at " +
+                      std::to_string(port.outsideAsked()) + " for " +
                       std::to_string(lifetime.count()));
         const auto set = grants.find(port.port);
-        if (set == grants.end()) return {Granted{port.port, lifetime}, {}};
+        if (set == grants.end()) return {Granted{port.outsideAsked(), lifetime}, {}};
         return set->second;
     }
     void unmap(const PortToMap& port, const Granted& granted, Patience) override {
@@ -186,12 +187,30 @@ TEST(PortMapper, RenewsEachLeaseAtHalfItsLifetime) {
     EXPECT_EQ(mapper.renew(lab.t0 + 299s), lab.t0 + 300s);
     EXPECT_TRUE(lab.log.empty()) << "asked before a lease was due";
     EXPECT_EQ(mapper.renew(lab.t0 + 300s), lab.t0 + 600s);
-    EXPECT_EQ(lab.log, std::vector<std::string>{"NAT-PMP map 31867 for 3600"});
+    EXPECT_EQ(lab.log, std::vector<std::string>{"NAT-PMP map 31867 at 31867 for 3600"});
     lab.log.clear();
     EXPECT_EQ(mapper.renew(lab.t0 + 1800s), lab.t0 + 2100s);
-    EXPECT_EQ(lab.log, (std::vector<std::string>{"NAT-PMP map 31866 for 3600",
-                                                 "NAT-PMP map 31867 for 3600"}));
+    EXPECT_EQ(lab.log, (std::vector<std::string>{"NAT-PMP map 31866 at 31866 for 3600",
+                                                 "NAT-PMP map 31867 at 31867 for 3600"}));
     EXPECT_EQ(lab.news.size(), 2u) << "a renewal that changes nothing is said";
+}
+
+// The address peers were given stays right: the renewal asks for the outside port the router
+// chose, and a router that moves it all the same is said again.
+TEST(PortMapper, RenewsTheOutsidePortItWasGiven) {
+    Lab lab;
+    lab.natpmp->grants[31866] = {Granted{40001, 3600s}, {}};
+    PortMapper& mapper = lab.make();
+    mapper.start(lab.t0, lab.stop);
+    lab.natpmp->grants.clear();
+    lab.log.clear();
+    mapper.renew(lab.t0 + 1800s);
+    EXPECT_EQ(lab.log, std::vector<std::string>{"NAT-PMP map 31866 at 40001 for 3600"});
+    EXPECT_EQ(lab.news.size(), 1u) << "a renewal that changes nothing is said";
+    lab.natpmp->grants[31866] = {Granted{40002, 3600s}, {}};
+    mapper.renew(lab.t0 + 3600s);
+    ASSERT_EQ(lab.news.size(), 2u);
+    EXPECT_EQ(lab.news[1].outside, "203.0.113.7:40002");
 }
 
 TEST(PortMapper, AForwardingForGoodIsNeverRenewed) {
