@@ -20,6 +20,8 @@ std::vector<std::string> panelSessionArguments(const Options& now,
     if (now.padSpeed != Options{}.padSpeed)
         a.insert(a.end(), {"--pad-speed", std::to_string(now.padSpeed)});
     if (!now.focusHold) a.push_back("--no-focus-hold");
+    // A player who asked no router to forward asks none for the next session either.
+    if (now.noPortMapping && !peer) a.push_back("--no-port-mapping");
     if (now.lastText) a.insert(a.end(), {"--last-text", now.lastText->string()});
     if (now.lastShot) a.insert(a.end(), {"--last-shot", now.lastShot->string()});
     a.push_back("--online");

@@ -13,9 +13,10 @@
 namespace korv {
 
 // The panel's options (--host PORT, --join ADDRESS, ...) after those of the run `now` that
-// still hold for a new session: the window's, the last dumps, --dir (not for a peer, whose
-// files are the host's), and --online, so that the panel shows the session once it runs. The
-// journal of --record is the run's that ends: a new session does not overwrite it.
+// still hold for a new session: the window's, the last dumps, --dir and --no-port-mapping (not
+// for a peer, whose files are the host's and who maps no port), and --online, so that the panel
+// shows the session once it runs. The journal of --record is the run's that ends: a new session
+// does not overwrite it.
 std::vector<std::string> panelSessionArguments(const Options& now,
                                                const std::vector<std::string>& panel);
 // Why the program would refuse those options (the parser's message), or nothing. `startCheck`

@@ -25,10 +25,12 @@ struct HostView {
 
 // Where peers join a session this program hosts, for a window's online panel to tell the
 // player what to give them: "a.b.c.d:port" for programs, and for pages when a web port is on;
-// and the session's code once a lobby has listed it.
+// where peers on the internet join once the home router forwards the port; and the session's
+// code once a lobby has listed it.
 struct SessionInvitation {
     std::vector<std::string> addresses;
     std::vector<std::string> pageAddresses;
+    std::string internet;
     std::string code;
 
     bool operator==(const SessionInvitation&) const = default;

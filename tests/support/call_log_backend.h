@@ -76,7 +76,7 @@ inline const BackendCall kBackendCalls[] = {
     {"note", [](Backend& b, HostView&) { b.showSessionNote("note from above"); }},
     {"invitation",
      [](Backend& b, HostView&) {
-         b.showSessionInvitation(SessionInvitation{{"10.0.0.1:31866"}, {}, ""});
+         b.showSessionInvitation(SessionInvitation{{"10.0.0.1:31866"}, {}, "", ""});
      }},
     {"overlay",
      [](Backend& b, HostView&) {

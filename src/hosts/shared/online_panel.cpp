@@ -304,6 +304,9 @@ std::vector<OverlayRow> OnlinePanel::rows() const {
     rows.emplace_back();
     if (!invitation_.code.empty())
         rows.push_back(plain("Код игры (session code): " + invitation_.code, kYellow));
+    if (!invitation_.internet.empty())
+        rows.push_back(plain(
+            "Из интернета (peers on the internet join at): " + invitation_.internet, kLightCyan));
     if (!invitation_.addresses.empty()) {
         rows.push_back(
             plain("Вы ведущий; дайте игрокам адрес (you host; peers join at):", kLightCyan));

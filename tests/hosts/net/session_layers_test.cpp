@@ -135,7 +135,8 @@ TEST_F(SessionLayers, AnOnlineLayerShowsItsSessionsStatusOnItsTurn) {
         // A peer's first turn also says what stands over the picture: nothing, while the host
         // is heard, over whatever the join left there.
         const std::vector<std::string> peerCalls = {"overlay", "turn", "status"};
-        const std::vector<std::string> hostCalls = {"turn", "status"};
+        // A host's says where peers join too, which the router may have changed meanwhile.
+        const std::vector<std::string> hostCalls = {"turn", "invitation", "status"};
         EXPECT_EQ(l.below.calls, l.peer ? peerCalls : hostCalls);
         EXPECT_EQ(l.below.said, l.host ? l.host->status() : l.peer->status());
     }

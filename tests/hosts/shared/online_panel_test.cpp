@@ -242,13 +242,16 @@ TEST_F(OnlinePanelTest, ALobbysFailureIsSaidAndNoSessionsListed) {
 }
 
 TEST_F(OnlinePanelTest, AHostsPanelShowsWherePeersJoin) {
-    panel().showInvitation(
-        {{"192.168.1.5:31866", "10.0.0.2:31866"}, {"192.168.1.5:31867"}, "K7Q2MX"});
+    panel().showInvitation({{"192.168.1.5:31866", "10.0.0.2:31866"},
+                            {"192.168.1.5:31867"},
+                            "203.0.113.7:31866",
+                            "K7Q2MX"});
     std::string shown;
     for (const OverlayRow& row : panel().rows()) shown += row.text + "\n";
     EXPECT_NE(shown.find("192.168.1.5:31866, 10.0.0.2:31866"), std::string::npos) << shown;
     EXPECT_NE(shown.find("192.168.1.5:31867"), std::string::npos) << shown;
     EXPECT_NE(shown.find("K7Q2MX"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("203.0.113.7:31866"), std::string::npos) << shown;
 }
 
 TEST_F(OnlinePanelTest, AClickChoosesARowAndActsOnOneWithoutAField) {

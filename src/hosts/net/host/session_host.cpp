@@ -326,6 +326,7 @@ SessionInvitation SessionHost::invitation() const {
         invitation.addresses.push_back(describe({at, address_.port}));
         if (webPort_) invitation.pageAddresses.push_back(describe({at, *webPort_}));
     }
+    invitation.internet = outside_;
     return invitation;
 }
 
