@@ -87,6 +87,8 @@ Ended watchToTheEnd(bool hostEnds, bool inPage) {
                           const char*) { return std::make_unique<ShortSession>(hostEnds); },
         .hostSession = {},
         .page = std::nullopt,
+        .joinByCode = {},
+        .listSessions = {},
     };
     if (inPage) {
         choice.page.emplace();
