@@ -50,7 +50,9 @@ class FakeTransport final : public PeerTransport {
         pending_.push_back([&link](LinkToPeerEvents& e) { e.connected(link); });
         return link;
     }
-    void receive(FakeLink& link, const LobbyMessage& m) { receiveBytes(link, encodeLobbyMessage(m)); }
+    void receive(FakeLink& link, const LobbyMessage& m) {
+        receiveBytes(link, encodeLobbyMessage(m));
+    }
     void receiveBytes(FakeLink& link, std::string bytes) {
         pending_.push_back([&link, bytes](LinkToPeerEvents& e) { e.received(link, bytes); });
     }

@@ -148,41 +148,46 @@ TEST_F(LobbyRules, TheRelayCarriesMessagesBothWaysWithinItsSessionAlone) {
     const std::string a = host(hostA);
     const std::string b = host(hostB);
     FakeLink& peerA = relayed(*windows, "198.51.100.7:5000", a);
-    FakeLink& peerB = relayed(*pages, "198.51.100.8:6000", b);
+    FakeLink& firstB = relayed(*pages, "198.51.100.8:6000", b);
+    FakeLink& secondB = relayed(*pages, "198.51.100.9:6000", b);
     ASSERT_EQ(peerA.all<RelayReady>().size(), 1u) << log;
     ASSERT_EQ(hostA.all<RelayOpen>().size(), 1u);
-    ASSERT_EQ(hostB.all<RelayOpen>().size(), 1u);
+    ASSERT_EQ(hostB.all<RelayOpen>().size(), 2u);
     const std::uint16_t relayA = hostA.all<RelayOpen>()[0].relay;
-    const std::uint16_t relayB = hostB.all<RelayOpen>()[0].relay;
+    const std::uint16_t secondRelayB = hostB.all<RelayOpen>()[1].relay;
+    // Numbers are each session's own: B's second is a number A has none of.
+    ASSERT_NE(secondRelayB, relayA);
     EXPECT_TRUE(hostB.all<RelayOpen>()[0].page);
 
     windows->receive(peerA, Relayed{0, {"Pabcd"}});
     windows->receive(hostA, Relayed{relayA, {"Jjournal", "Ewhole"}});
-    // Host A names B's peer by its number, which in A's session is no peer of A's.
-    windows->receive(hostA, Relayed{static_cast<std::uint16_t>(relayB + 100), {"Jstranger"}});
-    windows->receive(hostA, Relayed{relayB, {"Jstranger"}});
+    // Host A names a number of B's session, and one of none.
+    windows->receive(hostA, Relayed{secondRelayB, {"Jstranger"}});
+    windows->receive(hostA, Relayed{static_cast<std::uint16_t>(secondRelayB + 100), {"Jnone"}});
     serve();
     ASSERT_EQ(hostA.all<Relayed>().size(), 1u);
     EXPECT_EQ(hostA.all<Relayed>()[0].relay, relayA);
     EXPECT_EQ(hostA.all<Relayed>()[0].messages, std::vector<std::string>{"Pabcd"});
-    ASSERT_EQ(peerA.all<Relayed>().size(), relayB == relayA ? 2u : 1u);
+    ASSERT_EQ(peerA.all<Relayed>().size(), 1u);
     EXPECT_EQ(peerA.all<Relayed>()[0].messages, (std::vector<std::string>{"Jjournal", "Ewhole"}));
     EXPECT_TRUE(hostB.all<Relayed>().empty());
-    EXPECT_TRUE(peerB.all<Relayed>().empty());
+    EXPECT_TRUE(firstB.all<Relayed>().empty());
+    EXPECT_TRUE(secondB.all<Relayed>().empty());
 
-    // A peer that names a relay, or sends what no peer sends, is let go; its host hears it.
-    windows->receive(peerA, Relayed{relayB, {"Pabcd"}});
+    // A peer that names a relay is let go; its host hears it, and no other.
+    windows->receive(peerA, Relayed{secondRelayB, {"Pabcd"}});
     serve();
     EXPECT_EQ(peerA.all<LobbyRefusal>().back().reason, "a relayed peer that names a relay");
     ASSERT_EQ(hostA.all<RelayClosed>().size(), 1u);
     EXPECT_EQ(hostA.all<RelayClosed>()[0].relay, relayA);
     EXPECT_TRUE(hostB.all<RelayClosed>().empty());
+    EXPECT_TRUE(hostB.all<Relayed>().empty());
 
     // A host that goes takes its relayed peers with it, and only its own.
     windows->close(hostB, {Departure::Kind::Left});
     serve();
-    EXPECT_EQ(peerB.all<LobbyRefusal>().back().reason, "the session's host left the lobby");
-    EXPECT_TRUE(peerB.closing);
+    EXPECT_EQ(firstB.all<LobbyRefusal>().back().reason, "the session's host left the lobby");
+    EXPECT_TRUE(secondB.closing);
     EXPECT_EQ(lobby.sessions(), 1);
 }
 
@@ -239,7 +244,8 @@ TEST_F(SmallLobby, ConnectionsAndSessionsAreCappedPerAddressAndInAll) {
     EXPECT_FALSE(host(a1).empty());
     EXPECT_FALSE(host(a2).empty());
     EXPECT_TRUE(host(a3).empty());
-    EXPECT_EQ(a3.all<LobbyRefusal>().at(0).reason, "too many sessions from one address (at most 2)");
+    EXPECT_EQ(a3.all<LobbyRefusal>().at(0).reason,
+              "too many sessions from one address (at most 2)");
     FakeLink& b = windows->connect("203.0.113.6:1");
     EXPECT_FALSE(host(b).empty());
     FakeLink& c1 = windows->connect("203.0.113.7:1");
@@ -288,8 +294,7 @@ TEST_F(SmallLobby, LookUpsOfCodesAreBoundedPerAddress) {
         pages->close(guess);
         serve();
     }
-    EXPECT_EQ(reasons.back(),
-              "more than 4 look-ups of codes in a minute from one address");
+    EXPECT_EQ(reasons.back(), "more than 4 look-ups of codes in a minute from one address");
 }
 
 TEST_F(SmallLobby, ARelaysBytesAreBoundedEachWay) {
