@@ -11,6 +11,7 @@
 
 #include "hosts/net/host/answer_gate.h"
 #include "hosts/net/host/lobby_relay.h"
+#include "hosts/net/host/port_mapping.h"
 #include "hosts/net/protocol/link_to_peer.h"
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
@@ -18,13 +19,6 @@
 #include "hosts/net/protocol/transports/enet_peer_transport.h"
 
 namespace korv {
-
-// A lobby for a host to list its session at (none: no lobby), and the UDP port a router maps
-// to the host's (0: none), which the lobby gives peers for a direct path.
-struct HostLobby {
-    std::optional<NetAddress> lobby;
-    std::uint16_t mappedPort = 0;
-};
 
 // The host's side of an online session: listens for peers, lets them in after their hello
 // (one player, watchers up to kMostPeers), sends each the session's journal from its start and
@@ -53,10 +47,13 @@ class SessionHost : private LinkToPeerEvents {
         std::vector<std::string> origins;
     };
     // Listens at `address`; a FatalError when it cannot. `say` gets one line for each peer
-    // that comes, goes or is refused.
+    // that comes, goes or is refused. `mapPorts` (none: no router is asked) has the home
+    // router forward the ports listened on, unless they are the loopback's alone; what it
+    // says is said too. `lobby` (none: no lobby) lists the session and relays its peers.
     SessionHost(const NetAddress& address, Identity identity,
                 std::function<void(const std::string&)> say, const WebListen& web = {},
-                const HostLobby& lobby = {});
+                const PortMappingFactory& mapPorts = {},
+                const std::optional<NetAddress>& lobby = {});
     ~SessionHost();
     SessionHost(const SessionHost&) = delete;
     SessionHost& operator=(const SessionHost&) = delete;
@@ -73,7 +70,7 @@ class SessionHost : private LinkToPeerEvents {
     // Sends what is waiting and takes what came, without waiting.
     void service();
     // Tells every peer that the session is over, after the journal's last lines, and lets
-    // them go (waiting a moment for them to hear it).
+    // them go (waiting a moment for them to hear it); the router's forwarding goes after them.
     void end();
 
     bool playerJoined() const;
@@ -106,8 +103,11 @@ class SessionHost : private LinkToPeerEvents {
     void broadcast(const std::string& message);
     void sendCount();
     void flushJournal();
+    void takeMappingNews();
 
-    void listAtLobby(const HostLobby& lobby, std::uint16_t webPort);
+    void listAtLobby(const NetAddress& lobby, std::uint16_t webPort);
+    // The session's port as the router forwards it (0: not forwarded), for the lobby.
+    std::uint16_t mappedPort() const;
 
     // The peers' transports: ENet's socket first, the web port's, the lobby's relay last.
     std::vector<std::unique_ptr<PeerTransport>> transports_;
@@ -128,6 +128,8 @@ class SessionHost : private LinkToPeerEvents {
     std::function<void()> joinMark_;
     bool ending_ = false;  // end() lets the peers go
     AnswerGate answers_;
+    std::unique_ptr<PortMapping> mapping_;
+    std::string outside_;  // where peers on the internet join, once the router forwards it
 };
 
 }  // namespace korv
