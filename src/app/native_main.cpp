@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -47,7 +48,9 @@ std::unique_ptr<Backend> makeWindow(const Options& o, const fs::path& dir, const
     // than after the window has closed.
     auto panel = std::make_shared<WindowPanel>(
         o, data.empty() ? fs::path() : data / kPanelSettingsName,
-        [argv0](const Options& next) { contentDirectory(next, argv0); });
+        [argv0](const Options& next) { contentDirectory(next, argv0); },
+        // The window waits for the list: no longer than a lobby that answers at all takes.
+        [](const NetAddress& lobby) { return listSessions(lobby, std::chrono::seconds(2)); });
     return makeSdlBackend(WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold,
                                         o.padSpeed, std::move(panel), o.online});
 }

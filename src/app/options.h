@@ -42,8 +42,8 @@ struct Options {
     // --lobby: where --host lists its session, and where --join and --watch find the session
     // of the code they then hold (as join->host, in capitals), or --list lists them.
     std::optional<NetAddress> lobby;
-    bool list = false;  // --list: print the lobby's open sessions and exit
-    bool online = false;                   // --online: the window's online panel open at start
+    bool list = false;    // --list: print the lobby's open sessions and exit
+    bool online = false;  // --online: the window's online panel open at start
 };
 
 // A peer of an online session plays the host's journal as it comes.

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "hosts/net/protocol/net_address.h"
+#include "app/options.h"
 
 namespace korv {
 namespace fs = std::filesystem;
@@ -50,9 +50,13 @@ LobbySetting settingOf(const fs::path& file, const std::string& bytes) {
 
 std::optional<std::string> lobbyRefusal(const std::string& lobby) {
     if (lobby.empty()) return std::nullopt;
-    std::string error;
-    if (!parsePeerAddress(lobby, error)) return error;
-    return std::nullopt;
+    // As --lobby takes it: the setting is the option the panel hands on.
+    try {
+        parseArguments({"--list", "--lobby", lobby}, false);
+        return std::nullopt;
+    } catch (const BadOptions& e) {
+        return e.message;
+    }
 }
 
 LobbySetting readLobbySetting(const fs::path& file) {

@@ -18,7 +18,7 @@ inline constexpr const char* kPanelSettingsName = "online.cfg";
 // Far more than a lobby's line needs: a larger file is not this one.
 inline constexpr std::uintmax_t kLongestPanelSettings = 4096;
 
-// Why `lobby` is not a lobby's address (the address parser's reason), or nothing; "" is none.
+// Why `lobby` is not a lobby's address (--lobby's reason), or nothing; "" is none.
 std::optional<std::string> lobbyRefusal(const std::string& lobby);
 // The setting in `file`: none when it is missing, the default with a warning when damaged.
 LobbySetting readLobbySetting(const std::filesystem::path& file);

@@ -4,6 +4,7 @@
 #include "app/error_print.h"
 #include "app/panel_session.h"
 #include "app/panel_settings.h"
+#include "hosts/net/lobby/session_code.h"
 #include "hosts/net/protocol/net_address.h"
 #include "platform/fatal_error.h"
 
@@ -20,8 +21,15 @@ fs::path playerDataDirectory(const Options& o) {
 }
 
 WindowPanel::WindowPanel(const Options& now, fs::path settingsFile,
-                         std::function<void(const Options&)> startCheck)
-    : now_(now), settingsFile_(std::move(settingsFile)), startCheck_(std::move(startCheck)) {}
+                         std::function<void(const Options&)> startCheck, Listing listing)
+    : now_(now),
+      settingsFile_(std::move(settingsFile)),
+      startCheck_(std::move(startCheck)),
+      listing_(std::move(listing)) {}
+
+bool WindowPanel::isSessionCode(const std::string& text) const {
+    return korv::isSessionCode(text);
+}
 
 std::optional<std::string> WindowPanel::refusal(const std::vector<std::string>& arguments) {
     return panelSessionRefusal(now_, arguments, startCheck_);
@@ -48,8 +56,21 @@ std::optional<JoinedSession> WindowPanel::joinedSession() const {
                          describe(*at)};
 }
 
-OpenSessions WindowPanel::listSessions(const std::string& /*lobby*/) {
-    return OpenSessions{{}, "this build finds no sessions through a lobby"};
+// The lobby as the panel keeps it, read as --lobby reads it; each session as the lobby said it,
+// which the panel shows escaped.
+OpenSessions WindowPanel::listSessions(const std::string& lobby) {
+    if (!listing_) return OpenSessions{{}, "this build finds no sessions through a lobby"};
+    try {
+        const Options asked = parseArguments({"--list", "--lobby", lobby}, false);
+        OpenSessions open;
+        for (const ListedSession& s : listing_(*asked.lobby))
+            open.sessions.push_back({s.code, s.seatFree, s.peers, s.gameVersion});
+        return open;
+    } catch (const BadOptions& e) {
+        return OpenSessions{{}, e.message};
+    } catch (const FatalError& e) {
+        return OpenSessions{{}, e.what()};
+    }
 }
 
 }  // namespace korv

@@ -157,5 +157,71 @@ TEST_F(PanelUnderX, AJoinThatFailedIsTriedAgainFromItsLastScreen) {
     EXPECT_EQ(WEXITSTATUS(*status), 0) << test::readFile(errors);
 }
 
+// Through a lobby: the host's player types the lobby into the panel and hosts, and is listed
+// under a code; a headless player joins by that code, and a second window, whose panel has the
+// lobby from its setting, picks the session from the lobby's list and watches it. Every
+// machine ends on the host's last screen.
+TEST_F(PanelUnderX, AHostListedByCodeIsJoinedByCodeAndWatchedFromTheList) {
+    test::GameDir lobbyDir, hostDir, playerDir, watcherDir;
+    test::ProgramProcess lobby(lobbyDir, {"--port", "127.0.0.1:0"}, "lobby", 0,
+                               KORVALIDY_LOBBY_BINARY);
+    const std::string at = "127.0.0.1:" + std::to_string(lobby.lobbyPort());
+    ASSERT_NE(at, "127.0.0.1:0") << lobby.err();
+    const fs::path errors = hostDir.path() / "host.err";
+    host_ = test::startProgram(display_->name(),
+                               {KORVALIDY_BINARY, "--dir", hostDir.path().string(), "--scale", "1",
+                                "--online", "--last-text", (hostDir.path() / "last.txt").string()},
+                               errors.string());
+    ASSERT_NE(settledWindow(host_), 0u) << test::readFile(errors);
+    key({"Down", "Down", "Down", "Down"});  // the lobby's row
+    type(at);
+    key({"Return", "Up", "Up", "Up", "Up", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+         "BackSpace"});
+    type("127.0.0.1:0");
+    key({"Return"});
+    ASSERT_TRUE(says(errors, "session code: ")) << test::readFile(errors);
+    const std::string said = test::readFile(errors);
+    const std::string code = said.substr(said.find("session code: ") + 14, 6);
+    EXPECT_EQ(hostDir.read("online.cfg"),
+              "# The lobby the online panel finds sessions through\n"
+              "lobby=" +
+                  at + "\n");
+
+    test::ProgramProcess player(
+        playerDir, {"--headless", "--join", code, "--lobby", at, "--last-text", "last.txt"},
+        "player");
+    ASSERT_TRUE(says(errors, "the player joined")) << test::readFile(errors);
+    const unsigned long hostWindow = settledWindow(host_);
+
+    watcherDir.write("online.cfg", "lobby=" + at + "\n");
+    const fs::path watcherErrors = watcherDir.path() / "watcher.err";
+    const pid_t watcher =
+        test::startProgram(display_->name(),
+                           {"/usr/bin/env", "-C", watcherDir.path().string(), KORVALIDY_BINARY,
+                            "--scale", "1", "--online", "--last-text", "last.txt"},
+                           watcherErrors.string());
+    ASSERT_NE(settledWindow(watcher), 0u) << test::readFile(watcherErrors);
+    // The list's row, the first session listed (its code goes into the address), then watch.
+    key({"Down", "Down", "Down", "Down", "Down", "Return", "Down", "Return", "Down", "Return"});
+    ASSERT_TRUE(says(errors, "a watcher joined")) << test::readFile(watcherErrors);
+
+    display_->close(hostWindow);
+    const auto status = test::waitForExit(host_, 30s);
+    host_ = -1;
+    ASSERT_TRUE(status && WIFEXITED(*status)) << test::readFile(errors);
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << test::readFile(errors);
+    EXPECT_EQ(player.finish(30s), 0) << player.err();
+    // The watcher's window keeps its last screen after the end, until it is closed.
+    ASSERT_TRUE(says(watcherErrors, "the host ended the session")) << test::readFile(watcherErrors);
+    display_->close(settledWindow(watcher));
+    const auto watched = test::waitForExit(watcher, 30s);
+    ASSERT_TRUE(watched && WIFEXITED(*watched)) << test::readFile(watcherErrors);
+    EXPECT_EQ(WEXITSTATUS(*watched), 0) << test::readFile(watcherErrors);
+    const std::string last = hostDir.read("last.txt");
+    EXPECT_FALSE(last.empty());
+    EXPECT_EQ(playerDir.read("last.txt"), last);
+    EXPECT_EQ(watcherDir.read("last.txt"), last);
+}
+
 }  // namespace
 }  // namespace korv

@@ -368,6 +368,7 @@ SessionInvitation SessionHost::invitation() const {
         if (webPort_) invitation.pageAddresses.push_back(describe({at, *webPort_}));
     }
     invitation.internet = outside_;
+    if (relay_ && relay_->code()) invitation.code = *relay_->code();
     return invitation;
 }
 
