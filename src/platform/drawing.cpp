@@ -35,7 +35,7 @@ void verticalRun(Framebuffer& fb, int x, int y1, int y2, std::uint8_t c) {
 
 void plotPixel(Framebuffer& fb, int x, int y, int colour) {
     setClipped(fb, x, y, drawnColour(colour));
-    fb.countChange();
+    fb.countChange(PixelRect{x, y, x, y});
 }
 
 void drawLine(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {

@@ -13,6 +13,7 @@
 #include "platform/mouse.h"
 #include "platform/random_source.h"
 #include "platform/sprite_buffer.h"
+#include "platform/text_block.h"
 #include "platform/text_grid.h"
 
 namespace korv {
@@ -48,6 +49,7 @@ class ScreenServices {
         printAt(placed.row, placed.column, placed.text, lineEnd);
     }
     void printZone() { text_.nextZone(); }
+    void printBlock(const TextBlock& block) { text_.printBlock(block); }
 
     void pixel(int x, int y, int colour) { plotPixel(fb_, x, y, colour); }
     void line(int x1, int y1, int x2, int y2, int colour) { drawLine(fb_, x1, y1, x2, y2, colour); }

@@ -44,13 +44,14 @@ void SpriteBuffer::putXor(Framebuffer& fb, int x, int y) const {
     const int top = std::max(0, -y);
     const int right = std::min(width_, kScreenWidth - x);     // exclusive
     const int bottom = std::min(height_, kScreenHeight - y);  // exclusive
-    if (left >= right || top >= bottom) return fb.countChange();
+    if (left >= right || top >= bottom) return fb.countChange(PixelRect{});
+    const PixelRect drawn{x + left, y + top, x + right - 1, y + bottom - 1};
     if (width_ == 1) {
         // The beams: one pixel a row, where the row loop's set-up would cost more than the work.
         const std::uint8_t* src = pixels_.data();
         std::uint8_t* dst = fb.pixels.data() + x;
         for (int row = top; row < bottom; ++row) dst[(y + row) * kScreenWidth] ^= src[row];
-        return fb.countChange();
+        return fb.countChange(drawn);
     }
     for (int row = top; row < bottom; ++row) {
         const std::uint8_t* src = pixels_.data() + static_cast<std::size_t>(row) * width_ + left;
@@ -58,7 +59,7 @@ void SpriteBuffer::putXor(Framebuffer& fb, int x, int y) const {
             fb.pixels.data() + static_cast<std::size_t>(y + row) * kScreenWidth + (x + left);
         xorRow(dst, src, right - left);
     }
-    fb.countChange();
+    fb.countChange(drawn);
 }
 
 }  // namespace korv
