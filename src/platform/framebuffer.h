@@ -25,6 +25,20 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// Pixels that someone keeps a memo of (the text grid, of what each text of its last block
+// left there), in parts, and which of them a change may have reached since: a change that
+// says where it drew marks the parts it meets, one that does not marks them all. `keeper`
+// and `stamp` say whose memo, and which of its records, the parts are.
+struct GuardedParts {
+    static constexpr int kMostParts = 16;
+    PixelRect bounds;
+    std::array<PixelRect, kMostParts> parts{};
+    int count = 0;
+    std::uint32_t touched = 0;
+    const void* keeper = nullptr;
+    std::uint64_t stamp = 0;
+};
+
 // Lets a window show what the game draws while it does not poll, as start-up's loading
 // screen does: every drawing call but single pixels and sprite puts (see countChange), once
 // its pixels are in place, tells the watch, which presents when the display is due and the
@@ -46,11 +60,7 @@ struct Framebuffer {
     // the services can tell a busy loop from one that only polls.
     std::uint64_t generation = 0;
     DrawWatch* watch = nullptr;
-    // Pixels that the text grid keeps a memo of (what its last block of texts left there),
-    // and a count of the changes that may have reached them: a change that says where it
-    // drew counts when that meets `guarded`, one that does not say counts always.
-    PixelRect guarded;
-    std::uint64_t guardedChanges = 0;
+    GuardedParts guarded;
 
     std::uint8_t at(int x, int y) const { return pixels[y * kScreenWidth + x]; }
     std::uint8_t& at(int x, int y) { return pixels[y * kScreenWidth + x]; }
@@ -77,14 +87,16 @@ struct Framebuffer {
     // come from screens that poll, or next to a text or box that tells the watch.
     void countChange() {
         ++generation;
-        ++guardedChanges;
+        guarded.touched = ~std::uint32_t{0};
     }
     void countChange(const PixelRect& drawn) {
         ++generation;
-        if (drawn.meets(guarded)) ++guardedChanges;
+        if (drawn.meets(guarded.bounds)) [[unlikely]]
+            touchGuarded(drawn);
     }
     // Out of line, so that drawing loops keep their registers (a call in them would not).
     void askWatch() const;
+    void touchGuarded(const PixelRect& drawn);
 };
 
 // Entries 0-15 as set mode loads them: the standard 16 colours at levels 0, 21, 42, 63.

@@ -37,34 +37,43 @@ bool textsKeepToTheirCells(const TextBlock& block) {
     return true;
 }
 
-// The pixels of every cell the block covers, and those between them.
-PixelRect cellsOf(const TextBlock& block) {
-    PixelRect r{kScreenWidth, kScreenHeight, -1, -1};
-    for (int i = 0; i < block.size(); ++i) {
-        const Span s = spanOf(block.text(i));
-        if (s.length == 0) continue;
-        r.x1 = std::min(r.x1, (s.column - 1) * kGlyphWidth);
-        r.x2 = std::max(r.x2, s.lastColumn() * kGlyphWidth - 1);
-        r.y1 = std::min(r.y1, (s.row - 1) * kGlyphHeight);
-        r.y2 = std::max(r.y2, s.row * kGlyphHeight - 1);
-    }
-    return r;
+PixelRect cellsOf(const Span& s) {
+    if (s.length == 0) return {};
+    return {(s.column - 1) * kGlyphWidth, (s.row - 1) * kGlyphHeight,
+            s.lastColumn() * kGlyphWidth - 1, s.row * kGlyphHeight - 1};
 }
 
 }  // namespace
 
 void PrintedBlock::record(const TextBlock& block, int colour, Framebuffer& fb) {
-    valid_ = textsKeepToTheirCells(block);
+    GuardedParts& g = fb.guarded;
+    const bool guardIsMine = g.keeper == this && g.stamp == stamp_;
+    const bool sameBlock = block == block_;
+    if (!sameBlock) {
+        block_ = block;
+        keepsToItsCells_ = textsKeepToTheirCells(block);
+    }
+    valid_ = keepsToItsCells_;
     if (!valid_) return;
-    block_ = block;
     colour_ = colour;
-    cells_ = cellsOf(block);
-    fb.guarded = cells_;
-    changes_ = fb.guardedChanges;
+    if (!sameBlock || !guardIsMine) {
+        g.count = block.size();
+        g.bounds = {kScreenWidth, kScreenHeight, -1, -1};
+        for (int i = 0; i < block.size(); ++i) {
+            const PixelRect r = cellsOf(spanOf(block.text(i)));
+            g.parts[i] = r;
+            if (r.x1 > r.x2) continue;
+            g.bounds = {std::min(g.bounds.x1, r.x1), std::min(g.bounds.y1, r.y1),
+                        std::max(g.bounds.x2, r.x2), std::max(g.bounds.y2, r.y2)};
+        }
+        g.keeper = this;
+    }
+    g.touched = 0;
+    g.stamp = ++stamp_;
 }
 
 bool PrintedBlock::sameText(const TextBlock& block, int i, int colour) const {
-    if (!valid_ || colour != colour_ || i >= block_.size()) return false;
+    if (colour != colour_ || i >= block_.size()) return false;
     const TextBlock::Text& now = block.text(i);
     const TextBlock::Text& then = block_.text(i);
     return now.row == then.row && now.column == then.column && now.lineEnd == then.lineEnd &&

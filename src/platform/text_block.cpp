@@ -9,9 +9,19 @@
 
 namespace korv {
 
+TextBlock& TextBlock::operator=(const TextBlock& other) {
+    if (this == &other) return *this;
+    std::copy_n(other.texts_.begin(), other.count_, texts_.begin());
+    std::copy_n(other.bytes_.begin(), other.used_, bytes_.begin());
+    count_ = other.count_;
+    used_ = other.used_;
+    open_ = other.open_;
+    return *this;
+}
+
 void TextBlock::at(int row, int column) {
     if (open_ || count_ == kMostTexts) throw FatalError("text block: too many texts");
-    texts_[count_] = Text{row, column, used_, 0, false};
+    texts_[count_] = Text{row, column, static_cast<std::int16_t>(used_), 0, false};
     open_ = true;
 }
 
@@ -21,7 +31,7 @@ void TextBlock::append(std::string_view cp866) {
         throw FatalError("text block: more than " + std::to_string(kMostBytes) + " bytes");
     std::copy(cp866.begin(), cp866.end(), bytes_.begin() + used_);
     used_ += static_cast<int>(cp866.size());
-    texts_[count_].length += static_cast<int>(cp866.size());
+    texts_[count_].length = static_cast<std::int16_t>(texts_[count_].length + cp866.size());
 }
 
 void TextBlock::appendNumber(long value) {

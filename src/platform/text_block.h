@@ -18,13 +18,18 @@ class TextBlock {
     static constexpr int kMostBytes = 192;
 
     struct Text {
-        int row = 0;
-        int column = 0;
-        int offset = 0;  // into the block's bytes
-        int length = 0;
-        bool lineEnd = false;
+        int row;
+        int column;
+        std::int16_t offset;  // into the block's bytes
+        std::int16_t length;
+        bool lineEnd;
         bool operator==(const Text&) const = default;
     };
+
+    // Built anew every frame: only the texts and bytes in use are ever set, read or copied.
+    TextBlock() = default;
+    TextBlock(const TextBlock& other) { *this = other; }
+    TextBlock& operator=(const TextBlock& other);
 
     // Starts a text at (row, column); what `append` adds goes to it until `end`.
     void at(int row, int column);
@@ -48,8 +53,8 @@ class TextBlock {
   private:
     static std::size_t length(const Text& t) { return static_cast<std::size_t>(t.length); }
 
-    std::array<Text, kMostTexts> texts_{};
-    std::array<char, kMostBytes> bytes_{};
+    std::array<Text, kMostTexts> texts_;
+    std::array<char, kMostBytes> bytes_;
     int count_ = 0;
     int used_ = 0;
     bool open_ = false;

@@ -89,19 +89,18 @@ PixelRect TextGrid::cellsAhead(std::size_t count) const {
 }
 
 void TextGrid::printBlock(const TextBlock& block) {
-    // Asked once: the block's own prints reach its cells, each text only its own.
-    const bool untouched = lastBlock_.untouched(fb_);
+    // Text by text, each left out only if its cells hold at that moment what its print would
+    // leave there: the screen is then at every step what printing each text would make it.
+    // (A text printed before may have reached a later one's cells; that is seen too.)
     bool drew = false;
     for (int i = 0; i < block.size(); ++i) {
         const TextBlock::Text& t = block.text(i);
-        if (untouched && lastBlock_.sameText(block, i, colour_)) {
-            // Printed over itself it would change nothing; only the cursor would move.
-            locate(t.row, t.column);
-            column_ += t.length;
+        locate(t.row, t.column);
+        if (lastBlock_.stillShows(block, i, colour_, fb_)) {
+            column_ += t.length;  // a recorded text ends within its row
             if (t.lineEnd) newLine();
             continue;
         }
-        locate(t.row, t.column);
         print(block.bytes(t), t.lineEnd);
         drew = true;
     }
