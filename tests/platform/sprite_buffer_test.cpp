@@ -54,12 +54,14 @@ struct PutCase {
 
 // A put anywhere, across any edge or wholly off the screen, changes exactly the covered
 // on-screen pixels by exclusive-or, and the second put brings the screen back bit for bit.
-// The largest ship and a one-pixel beam, which takes a path of its own.
+// The largest ship, a one-pixel beam, which takes a path of its own, and widths that fill
+// their padded rows or not, within the unrolled widths and beyond them.
 TEST(SpriteBuffer, PutsAreClippedAtEveryEdgeAndUndoThemselves) {
     struct Size {
         int w, h;
     };
-    for (const Size size : {Size{88, 86}, Size{1, 51}}) {
+    for (const Size size : {Size{88, 86}, Size{1, 51}, Size{2, 2}, Size{6, 6}, Size{9, 9},
+                            Size{16, 3}, Size{17, 5}, Size{100, 7}}) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         const SpriteBuffer sprite = capturedSprite(size.w, size.h);
         const PutCase cases[] = {

@@ -83,7 +83,7 @@ const Disturbance kDisturbances[] = {
     {"ALine", [](Screen& s) { drawLine(s.fb, 0, 0, 100, 200, 3); }},
     {"ABox", [](Screen& s) { drawBox(s.fb, 40, 30, 60, 50, 5); }},
     {"AFilledBox", [](Screen& s) { fillBox(s.fb, 40, 30, 60, 50, 5); }},
-    {"ACircle", [](Screen& s) { drawCircle(s.fb, 60, 40, 9, 14); }},
+    {"ACircle", [](Screen& s) { drawCircle(s.fb, 60, 64, 20, 14); }},  // its centre on no text
     {"APaint", [](Screen& s) { floodFill(s.fb, 300, 300, 2, 2); }},
     {"APrintOverACell",
      [](Screen& s) {
