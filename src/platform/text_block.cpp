@@ -35,7 +35,9 @@ void TextBlock::append(std::string_view cp866) {
 }
 
 void TextBlock::appendNumber(long value) {
-    append(formatNumber(value));
+    // Written in place, not through a string: a frame's panel holds several numbers.
+    char buf[kMostNumberBytes];
+    append(std::string_view(buf, static_cast<std::size_t>(writeNumber(buf, value) - buf)));
 }
 
 void TextBlock::end(bool lineEnd) {
