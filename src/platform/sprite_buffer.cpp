@@ -7,6 +7,16 @@
 
 #include "platform/fatal_error.h"
 
+// Where the loader can choose between builds of a function (x86-64 ELF), the block loop is
+// built twice: for the 16-byte registers every x86-64 has and for AVX2's 32-byte ones, which
+// take two blocks at once; the processor's own is picked at start-up. Elsewhere (the page's
+// wasm SIMD, other processors) it is built once for the target.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define KORV_BUILT_FOR_WIDER_REGISTERS __attribute__((target_clones("avx2", "default")))
+#else
+#define KORV_BUILT_FOR_WIDER_REGISTERS
+#endif
+
 namespace korv {
 namespace {
 
@@ -73,6 +83,7 @@ void xorRowsOf(std::uint8_t* dst, const std::uint8_t* src, int rows) {
         for (int b = 0; b < Blocks; ++b) xorBlock(dst + 16 * b, src + 16 * b);
 }
 
+KORV_BUILT_FOR_WIDER_REGISTERS
 void xorBlockRows(std::uint8_t* dst, const std::uint8_t* src, int blocks, int rows) {
     switch (blocks) {
         case 1:
