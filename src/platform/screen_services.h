@@ -66,6 +66,10 @@ class ScreenServices {
         sprite.capture(fb_, x1, y1, x2, y2);
     }
     void put(const SpriteBuffer& sprite, int x, int y) { sprite.putXor(fb_, x, y); }
+    // A put at (fromX, fromY), then one at (toX, toY).
+    void move(const SpriteBuffer& sprite, int fromX, int fromY, int toX, int toY) {
+        sprite.moveXor(fb_, fromX, fromY, toX, toY);
+    }
     // Entry 0-255 to red, green, blue 0-63.
     void setPalette(int entry, int red, int green, int blue);
 

@@ -130,32 +130,65 @@ void SpriteBuffer::capture(const Framebuffer& fb, int x1, int y1, int x2, int y2
     width_ = w;
     height_ = h;
     stride_ = stride;
+    stepShift_ = 0;
 }
 
 void SpriteBuffer::putXor(Framebuffer& fb, int x, int y) const {
-    // The part of the sprite that lands on the screen; the rest is simply not drawn.
+    putPicture({pixels_.data(), width_, height_, stride_}, fb, x, y);
+}
+
+void SpriteBuffer::moveXor(Framebuffer& fb, int fromX, int fromY, int toX, int toY) const {
+    const int shift = toX > fromX ? toX - fromX : fromX - toX;
+    if (fromY != toY || shift == 0 || shift > kMostStep || width_ < 2) {
+        putXor(fb, fromX, fromY);
+        putXor(fb, toX, toY);
+        return;
+    }
+    if (stepShift_ != shift) makeStep(shift);
+    putPicture({step_.data(), width_ + shift, height_, strideFor(width_ + shift)}, fb,
+               std::min(fromX, toX), fromY);
+}
+
+void SpriteBuffer::makeStep(int shift) const {
+    // The left picture's pixel and the right one's, where each has one: xor's order does not
+    // matter, so a step left and a step right of the same length make the same picture.
+    const int w = width_ + shift;
+    const int stride = strideFor(w);
+    step_.assign(static_cast<std::size_t>(stride) * height_, 0);
+    for (int row = 0; row < height_; ++row) {
+        const std::uint8_t* from = &pixels_[static_cast<std::size_t>(row) * stride_];
+        std::uint8_t* to = &step_[static_cast<std::size_t>(row) * stride];
+        for (int c = 0; c < width_; ++c) to[c] = from[c];
+        for (int c = 0; c < width_; ++c) to[c + shift] ^= from[c];
+    }
+    stepShift_ = shift;
+}
+
+void SpriteBuffer::putPicture(const Picture& p, Framebuffer& fb, int x, int y) {
+    // The part of the picture that lands on the screen; the rest is simply not drawn.
     const int left = std::max(0, -x);
     const int top = std::max(0, -y);
-    const int right = std::min(width_, kScreenWidth - x);     // exclusive
-    const int bottom = std::min(height_, kScreenHeight - y);  // exclusive
+    const int right = std::min(p.width, kScreenWidth - x);     // exclusive
+    const int bottom = std::min(p.height, kScreenHeight - y);  // exclusive
     if (left >= right || top >= bottom) return fb.countChange(PixelRect{});
     const PixelRect drawn{x + left, y + top, x + right - 1, y + bottom - 1};
-    const std::uint8_t* src = pixels_.data() + static_cast<std::size_t>(top) * stride_ + left;
+    const std::uint8_t* src = p.pixels + static_cast<std::size_t>(top) * p.stride + left;
     std::uint8_t* dst =
         fb.pixels.data() + static_cast<std::size_t>(y + top) * kScreenWidth + (x + left);
     const int rows = bottom - top;
-    if (width_ == 1) {
+    if (p.width == 1) {
         xorColumn(dst, src, rows);
         return fb.countChange(drawn);
     }
     // Whole rows, whose padding may reach past the screen's right edge into the start of the
     // next row (left as it was) but not past the last pixel.
-    const bool whole = left == 0 && top == 0 && right == width_ && bottom == height_;
-    const std::size_t end = static_cast<std::size_t>(y + height_ - 1) * kScreenWidth + x + stride_;
+    const bool whole = left == 0 && top == 0 && right == p.width && bottom == p.height;
+    const std::size_t end =
+        static_cast<std::size_t>(y + p.height - 1) * kScreenWidth + x + p.stride;
     if (whole && end <= fb.pixels.size()) {
-        xorBlockRows(dst, src, stride_ / kBlock, rows);
+        xorBlockRows(dst, src, p.stride / kBlock, rows);
     } else {
-        for (int row = 0; row < rows; ++row, dst += kScreenWidth, src += stride_)
+        for (int row = 0; row < rows; ++row, dst += kScreenWidth, src += p.stride)
             xorRow(dst, src, right - left);
     }
     fb.countChange(drawn);

@@ -17,6 +17,8 @@ class SpriteBuffer {
     explicit SpriteBuffer(int capacityPixels = 0)
         : capacity_(capacityPixels > 0 ? static_cast<std::size_t>(capacityPixels) : 0) {
         pixels_.reserve(storageFor(capacity_));
+        step_.reserve(
+            storageFor(capacity_ + kMostStep * std::min<std::size_t>(capacity_, kScreenHeight)));
     }
 
     // Captures the inclusive rectangle (x1,y1)-(x2,y2), which must lie on the screen and fit
@@ -25,6 +27,11 @@ class SpriteBuffer {
     // Exclusive-or put with the top-left at (x, y). The parts past any edge are clipped:
     // the put never fails and never writes outside the screen; a second put restores it.
     void putXor(Framebuffer& fb, int x, int y) const;
+    // The same, pixel for pixel, as a put at (fromX, fromY) and another at (toX, toY): a
+    // ship's step. A step along its row of at most kMostStep pixels is one put of a picture
+    // of both puts together, made at the first step of that length and kept for the next.
+    void moveXor(Framebuffer& fb, int fromX, int fromY, int toX, int toY) const;
+    static constexpr int kMostStep = 16;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -48,11 +55,24 @@ class SpriteBuffer {
         return pixels + (kBlock - 1) * std::min<std::size_t>(pixels, kScreenHeight);
     }
 
+    struct Picture {
+        const std::uint8_t* pixels;
+        int width;
+        int height;
+        int stride;
+    };
+    static void putPicture(const Picture& p, Framebuffer& fb, int x, int y);
+    void makeStep(int shift) const;
+
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
     std::size_t capacity_ = 0;
     std::vector<std::uint8_t> pixels_;
+    // The picture xored with itself `stepShift_` pixels to the right (0: none made yet), rows
+    // padded as above; it follows from `pixels_` alone, so a copy may carry it along.
+    mutable std::vector<std::uint8_t> step_;
+    mutable int stepShift_ = 0;
 };
 
 }  // namespace korv
