@@ -4,7 +4,7 @@ namespace korv {
 
 void Framebuffer::touchGuarded(const PixelRect& drawn) {
     for (int i = 0; i < guarded.count; ++i)
-        if (drawn.meets(guarded.parts[i])) guarded.touched |= std::uint32_t{1} << i;
+        if (drawn.meets(guarded.areas[i])) guarded.touched |= std::uint32_t{1} << i;
 }
 
 void Framebuffer::askWatch() const {

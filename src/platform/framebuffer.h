@@ -26,13 +26,13 @@ struct PixelRect {
 };
 
 // Pixels that someone keeps a memo of (the text grid, of what each text of its last block
-// left there), in parts, and which of them a change may have reached since: a change that
-// says where it drew marks the parts it meets, one that does not marks them all. `keeper`
-// and `stamp` say whose memo, and which of its records, the parts are.
-struct GuardedParts {
-    static constexpr int kMostParts = 16;
+// left there), area by area, and which of them a change may have reached since: a change
+// that says where it drew marks the areas it meets, one that does not marks them all.
+// `keeper` and `stamp` say whose memo, and which of its records, the areas are.
+struct GuardedAreas {
+    static constexpr int kMostAreas = 16;
     PixelRect bounds;
-    std::array<PixelRect, kMostParts> parts{};
+    std::array<PixelRect, kMostAreas> areas{};
     int count = 0;
     std::uint32_t touched = 0;
     const void* keeper = nullptr;
@@ -60,7 +60,7 @@ struct Framebuffer {
     // the services can tell a busy loop from one that only polls.
     std::uint64_t generation = 0;
     DrawWatch* watch = nullptr;
-    GuardedParts guarded;
+    GuardedAreas guarded;
 
     std::uint8_t at(int x, int y) const { return pixels[y * kScreenWidth + x]; }
     std::uint8_t& at(int x, int y) { return pixels[y * kScreenWidth + x]; }

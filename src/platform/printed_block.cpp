@@ -46,7 +46,7 @@ PixelRect cellsOf(const Span& s) {
 }  // namespace
 
 void PrintedBlock::record(const TextBlock& block, int colour, Framebuffer& fb) {
-    GuardedParts& g = fb.guarded;
+    GuardedAreas& g = fb.guarded;
     const bool guardIsMine = g.keeper == this && g.stamp == stamp_;
     const bool sameBlock = block == block_;
     if (!sameBlock) {
@@ -61,7 +61,7 @@ void PrintedBlock::record(const TextBlock& block, int colour, Framebuffer& fb) {
         g.bounds = {kScreenWidth, kScreenHeight, -1, -1};
         for (int i = 0; i < block.size(); ++i) {
             const PixelRect r = cellsOf(spanOf(block.text(i)));
-            g.parts[i] = r;
+            g.areas[i] = r;
             if (r.x1 > r.x2) continue;
             g.bounds = {std::min(g.bounds.x1, r.x1), std::min(g.bounds.y1, r.y1),
                         std::max(g.bounds.x2, r.x2), std::max(g.bounds.y2, r.y2)};

@@ -13,7 +13,7 @@ namespace korv {
 // has reached since, would be printed over itself: it would change no pixel, no character.
 class PrintedBlock {
   public:
-    static_assert(TextBlock::kMostTexts <= GuardedParts::kMostParts);
+    static_assert(TextBlock::kMostTexts <= GuardedAreas::kMostAreas);
 
     // Records `block`, just printed in `colour` onto `fb`, and has `fb` watch each text's
     // cells from now on. A block whose texts wrap, scroll or share cells is not recorded:
@@ -25,7 +25,7 @@ class PrintedBlock {
     // Text `i` of `block` in `colour` is the one recorded at its place, and nothing has
     // reached its cells since, as far as `fb` can tell.
     bool stillShows(const TextBlock& block, int i, int colour, const Framebuffer& fb) const {
-        const GuardedParts& g = fb.guarded;
+        const GuardedAreas& g = fb.guarded;
         return valid_ && g.keeper == this && g.stamp == stamp_ &&
                (g.touched & (std::uint32_t{1} << i)) == 0 && sameText(block, i, colour);
     }
