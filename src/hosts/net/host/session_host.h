@@ -16,8 +16,8 @@
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
 #include "hosts/net/protocol/refusal_log.h"
-#include "platform/backend.h"
 #include "hosts/net/protocol/transports/enet_peer_transport.h"
+#include "platform/backend.h"
 
 namespace korv {
 
