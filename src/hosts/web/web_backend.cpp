@@ -102,6 +102,9 @@ class PageBackend final : public Backend {
         present(view.screen);
         error_ = message;
     }
+    // None, and none may come: the drawing code that would tell it is linked without
+    // Asyncify's instrumentation (never_waits.cmake), so nothing it calls may wait.
+    DrawWatch* drawWatch() override { return nullptr; }
     bool limitIdleSleep(std::chrono::microseconds longest) override {
         idleSleepLimitMs_ = std::chrono::duration<double, std::milli>(longest).count();
         return true;
