@@ -393,6 +393,82 @@
     korvalidyNote: showNote
   };
 
+  // The Gamepad API keeps a polling thread of the browser busy from the page's first look at
+  // it (even a listener for its events) until the page closes, with no pad at all: the game
+  // looks only once the player turns the pads on with this button, which the browser
+  // remembers for the next visit (as does ?pads=on in the address).
+  var PADS_KEY = 'korvalidy-pads';
+  function storedPads() {
+    try {
+      return localStorage.getItem(PADS_KEY) === 'on';
+    } catch (e) {
+      return false;
+    }
+  }
+  Module.korvalidyPads = query.get('pads') === 'on' || storedPads();
+  function offerPads() {
+    var button = document.createElement('button');
+    button.id = 'gamepads';
+    button.type = 'button';
+    var show = function () {
+      button.style.background = Module.korvalidyPads ? '#00aa00' : '';
+      button.title = Module.korvalidyPads ?
+          'Геймпады включены; щёлкните, чтобы выключить (gamepads on: click to turn off)' :
+          'Включить геймпады (turn gamepads on)';
+      button.setAttribute('aria-pressed', Module.korvalidyPads ? 'true' : 'false');
+    };
+    button.addEventListener('click', function () {
+      Module.korvalidyPads = !Module.korvalidyPads;
+      try {
+        localStorage.setItem(PADS_KEY, Module.korvalidyPads ? 'on' : 'off');
+      } catch (e) {
+      }
+      show();
+      canvas.focus();
+    });
+    show();
+    // A pad's sign beside the fullscreen button: a row of its own in the bar would cost the
+    // picture its room on a 1080-line screen.
+    button.textContent = '\u{1F3AE}';
+    button.setAttribute('aria-label', 'Геймпад (gamepad)');
+    button.style.minWidth = '0';
+    button.style.padding = '2px 0';
+    button.style.width = '2em';
+    var fullscreen = document.getElementById('fullscreen');
+    var row = document.createElement('div');
+    row.style.display = 'flex';
+    row.style.gap = '4px';
+    fullscreen.replaceWith(row);
+    fullscreen.style.minWidth = '0';
+    fullscreen.style.flex = '1';
+    fullscreen.style.padding = '2px 0';
+    row.append(fullscreen, button);
+  }
+
+  // The program is built with WebAssembly's SIMD (web_link.cmake). A browser without it
+  // could not compile the module: the page says so rather than show a blank picture. The
+  // probe is the smallest module that uses it (one i8x16.popcnt).
+  var SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2,
+    1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+  var hasSimd = typeof WebAssembly === 'object' && WebAssembly.validate(SIMD_PROBE);
+  if (!hasSimd) {
+    // Left pending for good: nothing is compiled, nothing runs.
+    Module.instantiateWasm = function () {
+      setTimeout(function () {
+        state = 'ended';
+        exitStatus = 1;
+        endedText.textContent = 'Игра не запущена: этот браузер не умеет WebAssembly SIMD, ' +
+            'без которого она не идёт; обновите браузер (the game cannot start: this ' +
+            'browser lacks WebAssembly SIMD; please update it).';
+        endedBox.classList.add('error');
+        endedBox.hidden = false;
+        document.getElementById('restart').hidden = true;
+        setStatus('');
+      });
+      return {};
+    };
+  }
+
   function heapBytes(pointer, length) {
     return new Uint8ClampedArray(Module.HEAPU8.buffer.slice(pointer, pointer + length));
   }
@@ -457,6 +533,7 @@
   })();
 
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  offerPads();
   document.getElementById('restart').addEventListener('click', restart);
   var journalSave = document.getElementById('journal-save');
   var journalFile = document.getElementById('journal-file');
