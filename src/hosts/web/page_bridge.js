@@ -50,7 +50,9 @@ mergeInto(LibraryManager.library, {
           page.waitsForFrame = true;
           timer = setTimeout(finish, 100);
         } else if (ms > 0) {
-          timer = setTimeout(finish, ms);
+          // The browser counts whole milliseconds and drops the rest: a sleep cut short would
+          // wake once more just before the step it waits for.
+          timer = setTimeout(finish, Math.ceil(ms));
         } else {
           // A message comes back at once; a zero timeout would wait 4 ms once nested.
           var channel = page.channel || (page.channel = new MessageChannel());
