@@ -103,13 +103,19 @@ mergeInto(LibraryManager.library, {
   // Gamepad API (a call, or a listener for its events) starts the browser's polling of the
   // pads, a thread busy for as long as the page stays open, pad or no pad: so the API is
   // left alone until the player turns the pads on (Module.korvalidyPads, the page's bar).
-  korv_js_poll_pads__deps: ['$korvPage'],
+  korv_js_poll_pads__deps: ['$korvPage', '$korvWake'],
   korv_js_poll_pads__sig: 'vi',
   korv_js_poll_pads: function (out) {
     var page = korvPage();
     page.padNames = page.padNames || [];
     var pads = [];
     if (Module.korvalidyPads) {
+      // A pad that comes wakes a game asleep in a menu, which polls the pads only then.
+      if (!page.padListeners) {
+        page.padListeners = true;
+        window.addEventListener('gamepadconnected', korvWake);
+        window.addEventListener('gamepaddisconnected', korvWake);
+      }
       try {
         pads = navigator.getGamepads ? navigator.getGamepads() : [];
       } catch (e) {

@@ -34,6 +34,10 @@ constexpr std::uint64_t kTurnsPerClockLook = 32;
 // shows soon.
 constexpr double kPadPollMs = 4;
 static_assert(PagePads::kPolledFloats == 22, "korv_js_poll_pads writes 22 numbers a pad");
+// A game that waits without looking at the clock (a menu reading keys) sees nothing new at the
+// timer's next step: it sleeps until input wakes it, and this bounds the sleep only so that a
+// page whose events could not wake it (none known) still answers now and then.
+constexpr double kLongestQuietSleep = 1.0;
 
 // The key events' flags, as page_input.js packs them.
 enum KeyFlag { kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
@@ -73,7 +77,8 @@ class PageBackend final : public Backend {
     }
 
     double secondsSinceMidnight() override {
-        return timeOfDay(startOfDay_ + (pageNowMs() - startMs_) / 1000.0);
+        clockRead_ = true;
+        return clock();
     }
     void turn(HostView& view, bool idle) override;
     void setMouseCaptured(bool captured) override {
@@ -134,6 +139,8 @@ class PageBackend final : public Backend {
     const std::string& error() const { return error_; }
 
   private:
+    // The clock without noting a look at it: the backend's own reads.
+    double clock() const { return timeOfDay(startOfDay_ + (pageNowMs() - startMs_) / 1000.0); }
     bool presentPending(const Framebuffer& fb) const {
         return overlayChanged_ || fb.generation != presentedGeneration_;
     }
@@ -152,6 +159,8 @@ class PageBackend final : public Backend {
     double startMs_ = 0;
     double lastYieldMs_ = 0;
     double stepAtLastTurn_ = -1;
+    // Whether the game or a layer above read the clock since the last idle sleep.
+    bool clockRead_ = true;
     std::optional<double> idleSleepLimitMs_;  // an online session's, see limitIdleSleep
     std::uint64_t turns_ = 0;
     std::vector<Input> inputs_;
@@ -204,10 +213,17 @@ void PageBackend::turn(HostView& view, bool idle) {
 }
 
 void PageBackend::idleWait() {
-    const double s = secondsSinceMidnight();
+    const double s = clock();
+    // Nobody looked at the clock since the last sleep: the timer's next step changes nothing
+    // the game sees, and only input can (a pad's too, which is read and not waited for).
+    const bool quiet = !clockRead_;
+    clockRead_ = false;
+    const double longest = pads_.any() ? kLongestBlindSleep
+                           : quiet     ? kLongestQuietSleep
+                                       : kLongestIdleSleep;
     // A step that came since the last idle turn is seen at once, without a sleep.
     const std::optional<double> sleep =
-        idleSleepSeconds(s, stepAtLastTurn_, pads_.any() ? kLongestBlindSleep : kLongestIdleSleep);
+        quiet ? std::optional<double>(longest) : idleSleepSeconds(s, stepAtLastTurn_, longest);
     if (!sleep) {
         stepAtLastTurn_ = timerStep(s);
         return;
@@ -220,7 +236,7 @@ void PageBackend::idleWait() {
     }
     pageWait(ms, false);
     lastYieldMs_ = pageNowMs();
-    stepAtLastTurn_ = timerStep(secondsSinceMidnight());
+    stepAtLastTurn_ = timerStep(clock());
 }
 
 void PageBackend::take(HostView& view) {
