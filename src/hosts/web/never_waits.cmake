@@ -7,7 +7,9 @@
 #     backend, no services and no poll; the game has no mutable globals to reach one by), and
 #   - no draw watch lives in the page: drawing tells its framebuffer's watch, the one call
 #     out of these files, and only the window has one (hosts/sdl/).
-# Both are checked here, at configure time, and fail the build when broken.
+# Both are checked here, at configure time, and fail the build when broken. Included by
+# web_link.cmake, or run as a script (tests/check_never_waits_planted.cmake) with
+# -Dnever_waits_root=SRC -Dnever_waits_list=FILE.
 set(never_waits_files
     platform/framebuffer
     platform/drawing
@@ -16,7 +18,12 @@ set(never_waits_files
     platform/font
     platform/cp866
     platform/fatal_error)
-set(never_waits_root ${PROJECT_SOURCE_DIR}/src)
+if(CMAKE_SCRIPT_MODE_FILE)
+    cmake_minimum_required(VERSION 3.25)
+else()
+    set(never_waits_root ${PROJECT_SOURCE_DIR}/src)
+    set(never_waits_list ${CMAKE_BINARY_DIR}/never_waits.txt)
+endif()
 
 set(korv_never_waits_names)
 foreach(stem IN LISTS never_waits_files)
@@ -24,7 +31,9 @@ foreach(stem IN LISTS never_waits_files)
         if(NOT EXISTS ${file})
             continue()
         endif()
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+        if(NOT CMAKE_SCRIPT_MODE_FILE)
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+        endif()
         file(STRINGS ${file} includes REGEX "^#include \"")
         foreach(line IN LISTS includes)
             string(REGEX REPLACE "^#include \"(.*)\\.h\".*" "\\1" included "${line}")
@@ -56,7 +65,12 @@ endforeach()
 list(REMOVE_DUPLICATES korv_never_waits_names)
 
 # A draw watch is the one way the code above calls out; in the page it must stay null.
-file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS ${never_waits_root}/*.h ${never_waits_root}/*.cpp)
+if(CMAKE_SCRIPT_MODE_FILE)
+    file(GLOB_RECURSE page_sources ${never_waits_root}/*.h ${never_waits_root}/*.cpp)
+else()
+    file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS ${never_waits_root}/*.h
+         ${never_waits_root}/*.cpp)
+endif()
 foreach(file IN LISTS page_sources)
     if(file MATCHES "/hosts/sdl/")
         continue()
@@ -71,5 +85,5 @@ endforeach()
 
 # One name a line, as emcc reads a list from a file.
 string(REPLACE ";" "\n" never_waits_text "${korv_never_waits_names}")
-file(WRITE ${CMAKE_BINARY_DIR}/never_waits.txt "${never_waits_text}\n")
-set(korv_never_waits "@${CMAKE_BINARY_DIR}/never_waits.txt")
+file(WRITE ${never_waits_list} "${never_waits_text}\n")
+set(korv_never_waits "@${never_waits_list}")
