@@ -76,13 +76,27 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Only rows [top, bottom) of the picture, which are all that changed: the rest of the
+  // canvas holds them already, unless the browser dropped its content (a lost context).
   korv_js_put__deps: ['$korvPage', '$korvCanvas'],
-  korv_js_put__sig: 'vi',
-  korv_js_put: function (rgba) {
+  korv_js_put__sig: 'viii',
+  korv_js_put: function (rgba, top, bottom) {
     var page = korvPage();
-    if (!page.context) page.context = korvCanvas().getContext('2d');
+    if (!page.context) {
+      var canvas = korvCanvas();
+      page.context = canvas.getContext('2d');
+      page.putAll = true;
+      canvas.addEventListener('contextrestored', function () {
+        page.putAll = true;
+      });
+    }
+    if (page.putAll) {
+      page.putAll = false;
+      top = 0;
+      bottom = 480;
+    }
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4);
-    page.context.putImageData(new ImageData(pixels, 640, 480), 0, 0);
+    page.context.putImageData(new ImageData(pixels, 640, 480), 0, 0, 0, top, 640, bottom - top);
   },
 
   korv_js_time_of_day__sig: 'di',

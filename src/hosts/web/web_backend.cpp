@@ -17,6 +17,7 @@
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/page_keys.h"
 #include "hosts/web/page_pads.h"
+#include "hosts/web/page_picture.h"
 #include "platform/timer_clock.h"
 
 namespace korv {
@@ -132,8 +133,8 @@ class PageBackend final : public Backend {
         if (screen_ && presentPending(*screen_)) present(*screen_);
     }
     const std::uint32_t* picture() {
-        if (screen_) convert(*screen_);
-        return rgba_.data();
+        if (screen_) picture_.convert(*screen_);
+        return picture_.rgba();
     }
     std::string text() const { return text_ ? text_->dumpUtf8() : std::string(); }
     const std::string& error() const { return error_; }
@@ -147,7 +148,6 @@ class PageBackend final : public Backend {
     void take(HostView& view);
     void idleWait();
     void present(const Framebuffer& fb);
-    void convert(const Framebuffer& fb);
     void pollPads(HostView& view, double nowMs);
     void releaseButtons() {
         buttons_ = 0;
@@ -175,7 +175,7 @@ class PageBackend final : public Backend {
     SessionOverlay overlayShown_;
     OverlayPicture overlay_;
     bool overlayChanged_ = false;  // since the last present
-    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+    PagePicture picture_;
     PagePads pads_;
     std::array<float, PagePads::kBrowserPads * PagePads::kPolledFloats> polled_{};
     double lastPadPollMs_ = -kPadPollMs;
@@ -303,29 +303,21 @@ void PageBackend::mouse(int dx, int dy, int buttons) {
     }
 }
 
-void PageBackend::convert(const Framebuffer& fb) {
-    // Through the whole colour table, so that a picture's own entries show too; the levels
-    // are widened as the window widens them.
-    std::array<std::uint32_t, 256> colours;
-    for (int i = 0; i < 256; ++i) {
-        const PaletteEntry& e = fb.palette[i];
-        colours[i] = std::uint32_t{widenLevel(e.red)} | std::uint32_t{widenLevel(e.green)} << 8 |
-                     std::uint32_t{widenLevel(e.blue)} << 16 | 0xFF000000u;
-    }
-    for (std::size_t i = 0; i < fb.pixels.size(); ++i) rgba_[i] = colours[fb.pixels[i]];
-}
-
 void PageBackend::present(const Framebuffer& fb) {
-    convert(fb);
+    picture_.convert(fb);
     // Over the picture in the canvas only: what the page's script reads of the game's picture
     // stays the game's.
+    std::uint32_t* rgba = picture_.rgba();
     for (int y = overlay_.y(); !overlay_.empty() && y < overlay_.y() + overlay_.height(); ++y)
         for (int x = overlay_.x(); x < overlay_.x() + overlay_.width(); ++x) {
             const auto& rgb = standardRgb()[overlay_.at(x, y)];
-            rgba_[y * kScreenWidth + x] = std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 |
-                                          std::uint32_t{rgb[2]} << 16 | 0xFF000000u;
+            rgba[y * kScreenWidth + x] = std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 |
+                                         std::uint32_t{rgb[2]} << 16 | 0xFF000000u;
         }
-    pagePut(rgba_.data());
+    if (!overlay_.empty()) picture_.drawnOver(overlay_.y(), overlay_.y() + overlay_.height());
+    // Only the rows that changed: the browser's work per present follows what it is given.
+    const PagePicture::Rows rows = picture_.takeRowsToPut();
+    if (!rows.empty()) pagePut(rgba, rows.top, rows.bottom);
     presentedGeneration_ = fb.generation;
     overlayChanged_ = false;
     if (turnWatch) turnWatch->presented();
