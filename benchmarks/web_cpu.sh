@@ -10,8 +10,8 @@
 #     pad polling costs, which the page leaves alone until the player asks for pads;
 #   - the floor (benchmarks/web/floor.html): a page of our own that only puts a 640x480
 #     picture into a canvas 18.2 times a second, as the game's backend puts its pictures,
-#     against which the battle is set: the browser's own cost of showing a changing picture,
-#     which no page spares;
+#     shown as large as the game's page shows it, against which the battle is set: the
+#     browser's own cost of showing a changing picture, which no page spares;
 #   - practice battle 3 paced (slowdown 1) with Ctrl held, 18.2 new pictures a second.
 # All of it twice: Chromium without a GPU process drawing (--disable-gpu, the tests' way) and
 # with software GL (ANGLE on SwiftShader, as on a machine without a usable GPU), where every
