@@ -25,15 +25,21 @@ set(may_include_hosts/web platform hosts/shared hosts/net/protocol hosts/net/pee
 # transports are the protocol's too, but only the host and the program's entry build on them,
 # so the page's peer never needs them.
 set(may_include_hosts/net/protocol platform hosts/net/protocol)
-set(may_include_hosts/net/transports platform hosts/net/protocol hosts/net/transports)
+# The lobby (its messages, codes and rules) stands on the protocol; the transports carry its
+# messages too, and the lobby's program joins them to it.
+set(may_include_hosts/net/lobby platform hosts/net/protocol hosts/net/lobby)
+set(may_include_hosts/net/transports platform hosts/net/protocol hosts/net/lobby
+    hosts/net/transports)
 set(may_include_hosts/net/peer platform hosts/journal hosts/net/protocol hosts/net/peer)
-set(may_include_hosts/net/host platform hosts/journal hosts/net/protocol hosts/net/transports
-    hosts/net/host)
+set(may_include_hosts/net/host platform hosts/journal hosts/net/protocol hosts/net/lobby
+    hosts/net/transports hosts/net/host)
 # The program's entry (app/) joins a host to the game: with its option table, directories and
 # session stack, the one room that sees both.
 set(may_include_app platform state assets common battle campaign duel shell screens
     hosts/shared hosts/journal hosts/headless hosts/sdl hosts/web hosts/net/protocol
-    hosts/net/transports hosts/net/peer hosts/net/host app)
+    hosts/net/transports hosts/net/lobby hosts/net/peer hosts/net/host app)
+# The lobby's program: its options, its transports and the lobby's rules, nothing of the game.
+set(may_include_lobby platform hosts/net/protocol hosts/net/lobby hosts/net/transports lobby)
 
 # The room of a path below src/: hosts/<name> for the hosts (hosts/net/<room> for the
 # network's), the first folder for the game and the program's entry (app/), and the screen

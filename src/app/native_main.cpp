@@ -19,6 +19,7 @@
 #include "hosts/net/host/port_mapping.h"
 #include "hosts/net/host/session_host.h"
 #include "hosts/net/protocol/transports/enet_link_to_host.h"
+#include "hosts/net/protocol/transports/lobby_link_to_host.h"
 #include "hosts/sdl/sdl_backend.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +46,7 @@ class ListeningSession final : public HostedSession {
                      std::function<void(const std::string&)> say, Backend& below)
         : session_(*o.host, SessionHost::Identity{self.gameVersion, self.content}, std::move(say),
                    SessionHost::WebListen{o.webPort, o.webOrigins},
-                   o.noPortMapping ? PortMappingFactory{} : mapPortsInBackground),
+                   o.noPortMapping ? PortMappingFactory{} : mapPortsInBackground, o.lobby),
           layer_(below, session_) {}
     Backend& layer() override { return layer_; }
     void append(std::string_view text) override { session_.append(text); }
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
                     std::make_unique<ListeningSession>(o, self, std::move(say), below));
             },
         .page = std::nullopt,
+        .joinByCode = joinByCode,
+        .listSessions = [](const NetAddress& lobby) { return listSessions(lobby); },
     };
     return runProgram(argc, argv, window);
 }

@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
                 .filesChanged = [](const fs::path&) { savePageFiles(); },
                 .reportEnd = endPageRun,
             },
+        // A page reaches a lobby through its own script, not these.
+        .joinByCode = {},
+        .listSessions = {},
     };
     return runProgram(argc, argv, page);
 }

@@ -15,6 +15,10 @@ set(never_waits_files
     platform/drawing
     platform/sprite_buffer
     platform/text_grid
+    platform/text_block
+    platform/text_cells
+    platform/printed_block
+    platform/number_text
     platform/font
     platform/cp866
     platform/fatal_error)

@@ -1,6 +1,7 @@
 #include "hosts/net/host/session_host.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include "hosts/net/host/join_addresses.h"
@@ -29,13 +30,15 @@ struct SessionHost::Peer {
 
 SessionHost::SessionHost(const NetAddress& address, Identity identity,
                          std::function<void(const std::string&)> say, const WebListen& web,
-                         const PortMappingFactory& mapPorts)
+                         const PortMappingFactory& mapPorts, const std::optional<NetAddress>& lobby)
     : address_(address),
       identity_(std::move(identity)),
       say_(std::move(say)),
       refusals_(say_),
       answers_(say_) {
-    transports_.push_back(listenEnet(address, kMostPeers, kLongestPeerMessage));
+    auto socket = listenEnet(address, kMostPeers, kLongestPeerMessage);
+    socket_ = socket.get();
+    transports_.push_back(std::move(socket));
     address_.port = transports_.back()->port();
     std::vector<PortToMap> ports{{MappedProtocol::Udp, address_.port}};
     say_("hosting a session on " + describe(address_));
@@ -53,9 +56,40 @@ SessionHost::SessionHost(const NetAddress& address, Identity identity,
         ports.push_back({MappedProtocol::Tcp, webAddress.port});
     }
     if (mapPorts && worthMapping(address_.host)) mapping_ = mapPorts(address_.host, ports);
+    if (lobby) listAtLobby(*lobby, web.port ? transports_[1]->port() : 0);
 }
 
-SessionHost::~SessionHost() = default;
+// The lobby is told of the forwarding as the router grants it: peers then join the mapped
+// port directly.
+void SessionHost::listAtLobby(const NetAddress& lobby, std::uint16_t webPort) {
+    Register session;
+    session.gameVersion = identity_.gameVersion;
+    session.content = identity_.content;
+    session.webPort = webPort;
+    auto relay =
+        std::make_unique<LobbyRelay>(*socket_, LobbyRelay::Setup{lobby, session}, say_, [this] {
+            return LobbyRelay::Seat{!playerJoined(), peerCount(), mappedPort()};
+        });
+    relay_ = relay.get();
+    transports_.push_back(std::move(relay));
+    say_("listing the session at the lobby " + describe(lobby));
+}
+
+std::uint16_t SessionHost::mappedPort() const {
+    const auto colon = outside_.rfind(':');
+    unsigned port = 0;
+    if (colon == std::string::npos ||
+        std::from_chars(outside_.data() + colon + 1, outside_.data() + outside_.size(), port).ec !=
+            std::errc{} ||
+        port > 65535)
+        return 0;
+    return static_cast<std::uint16_t>(port);
+}
+
+// The relay's connection goes out through ENet's socket: it goes first.
+SessionHost::~SessionHost() {
+    while (!transports_.empty()) transports_.pop_back();
+}
 
 void SessionHost::append(std::string_view text) {
     journal_.append(text);
@@ -295,6 +329,13 @@ void SessionHost::end() {
     const auto until = Clock::now() + std::chrono::seconds(15);
     while (!peers_.empty() && Clock::now() < until)
         for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
+    // The relayed peers' last messages go through the lobby's connection before it closes.
+    if (relay_) {
+        relay_->leave();
+        const auto left = Clock::now() + std::chrono::seconds(2);
+        while (!relay_->gone() && Clock::now() < left)
+            for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
+    }
     refusals_.flushAll();
     // What the router said meanwhile is said before it lets the ports go.
     takeMappingNews();
@@ -321,6 +362,7 @@ bool SessionHost::takeSeatChange() {
 
 std::string SessionHost::status() const {
     std::string s = "ведущий на " + describe({joinAt_.front(), address_.port}) + ", ";
+    if (relay_ && relay_->code()) s += "код " + *relay_->code() + ", ";
     const auto player = std::find_if(peers_.begin(), peers_.end(), [](const auto& p) {
         return p->state == Peer::State::Playing;
     });

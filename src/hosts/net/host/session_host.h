@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "hosts/net/host/answer_gate.h"
+#include "hosts/net/host/lobby_relay.h"
 #include "hosts/net/host/port_mapping.h"
 #include "hosts/net/protocol/link_to_peer.h"
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
 #include "hosts/net/protocol/refusal_log.h"
+#include "hosts/net/protocol/transports/enet_peer_transport.h"
 
 namespace korv {
 
@@ -47,10 +49,11 @@ class SessionHost : private LinkToPeerEvents {
     // Listens at `address`; a FatalError when it cannot. `say` gets one line for each peer
     // that comes, goes or is refused. `mapPorts` (none: no router is asked) has the home
     // router forward the ports listened on, unless they are the loopback's alone; what it
-    // says is said too.
+    // says is said too. `lobby` (none: no lobby) lists the session and relays its peers.
     SessionHost(const NetAddress& address, Identity identity,
                 std::function<void(const std::string&)> say, const WebListen& web = {},
-                const PortMappingFactory& mapPorts = {});
+                const PortMappingFactory& mapPorts = {},
+                const std::optional<NetAddress>& lobby = {});
     ~SessionHost();
     SessionHost(const SessionHost&) = delete;
     SessionHost& operator=(const SessionHost&) = delete;
@@ -102,7 +105,14 @@ class SessionHost : private LinkToPeerEvents {
     void flushJournal();
     void takeMappingNews();
 
+    void listAtLobby(const NetAddress& lobby, std::uint16_t webPort);
+    // The session's port as the router forwards it (0: not forwarded), for the lobby.
+    std::uint16_t mappedPort() const;
+
+    // The peers' transports: ENet's socket first, the web port's, the lobby's relay last.
     std::vector<std::unique_ptr<PeerTransport>> transports_;
+    EnetSocket* socket_ = nullptr;
+    LobbyRelay* relay_ = nullptr;
     NetAddress address_;
     std::vector<std::string> joinAt_;  // the addresses peers can join at, best first
     Identity identity_;

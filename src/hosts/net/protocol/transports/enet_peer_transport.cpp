@@ -1,6 +1,9 @@
 #include "hosts/net/protocol/transports/enet_peer_transport.h"
 
+#include <deque>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "hosts/net/protocol/transports/enet_datagram.h"
 #include "hosts/net/protocol/transports/enet_door.h"
@@ -46,15 +49,47 @@ class EnetLink final : public LinkToPeer {
     bool closing_ = false;
 };
 
-class EnetPeerTransport final : public PeerTransport {
+class EnetPeerTransport;
+
+// A connection out from the host's socket: its events, as the socket's service takes them.
+class OutboundLink final : public LinkToHost {
   public:
-    EnetPeerTransport(const NetAddress& address, int peers, std::size_t longestMessage)
+    OutboundLink(EnetPeerTransport& socket, ENetPeer& peer) : socket_(&socket), peer_(&peer) {}
+    ~OutboundLink() override;
+    Event take(std::chrono::milliseconds, std::string& message) override {
+        if (events_.empty()) return Event::None;
+        auto [event, bytes] = std::move(events_.front());
+        events_.pop_front();
+        message = std::move(bytes);
+        return event;
+    }
+    void send(std::string_view message) override {
+        if (peer_) sendTo(*peer_, std::string(message));
+    }
+    void leave(const Departure& why) override {
+        if (peer_) enet_peer_disconnect_later(peer_, departureWord(why));
+    }
+    void arrived(Event event, std::string bytes = {}) {
+        events_.emplace_back(event, std::move(bytes));
+        if (event == Event::Closed) peer_ = nullptr;
+    }
+
+  private:
+    EnetPeerTransport* socket_;
+    ENetPeer* peer_;
+    std::deque<std::pair<Event, std::string>> events_;
+};
+
+class EnetPeerTransport final : public EnetSocket {
+  public:
+    EnetPeerTransport(const NetAddress& address, int peers, std::size_t longestMessage,
+                      const char* what)
         : longest_(longestMessage), door_(static_cast<std::size_t>(peers) * kSlotsPerPeer) {
         startEnet();
-        const ENetAddress listen = enetAddress(address, "--host");
+        const ENetAddress listen = enetAddress(address, what);
         host_ = enet_host_create(&listen, static_cast<std::size_t>(peers) * kSlotsPerPeer, 1, 0, 0);
         if (!host_)
-            throw FatalError("--host: cannot listen on " + describe(address) +
+            throw FatalError(std::string(what) + ": cannot listen on " + describe(address) +
                              " (the port is taken, or the address is not this machine's)");
         host_->maximumPacketSize = kLongestPacket;
         host_->maximumWaitingData = kMostWaitingData;
@@ -87,6 +122,33 @@ class EnetPeerTransport final : public PeerTransport {
         afterService(events);
     }
     std::uint16_t port() const override { return port_; }
+
+    std::unique_ptr<LinkToHost> dial(const NetAddress& address, const char* what) override {
+        const ENetAddress target = enetAddress(address, what);
+        ENetPeer* peer = enet_host_connect(host_, &target, 1, 0);
+        if (!peer) throw FatalError(std::string(what) + ": cannot connect");
+        setLinkTimeouts(*peer);
+        auto link = std::make_unique<OutboundLink>(*this, *peer);
+        outbound_[peer] = link.get();
+        return link;
+    }
+    void punch(const Endpoint& to) override {
+        ENetAddress address{};
+        address.host = ENET_HOST_TO_NET_32(to.ip);
+        address.port = to.port;
+        const char byte = 0;
+        ENetBuffer buffer{};
+        buffer.data = const_cast<char*>(&byte);
+        buffer.dataLength = 1;
+        enet_socket_send(host_->socket, &address, &buffer, 1);
+    }
+    // The link let go of its connection.
+    void forget(ENetPeer* peer) {
+        if (outbound_.erase(peer)) {
+            enet_peer_disconnect_now(peer, departureWord({Departure::Kind::Left}));
+            enet_host_flush(host_);
+        }
+    }
 
   private:
     // ENet's intercept takes no pointer of ours: the transport whose service is running.
@@ -125,7 +187,32 @@ class EnetPeerTransport final : public PeerTransport {
         }
     }
 
+    // An event of a connection out: for its link, not the peers'.
+    bool handleOutbound(ENetEvent& event) {
+        const auto out = outbound_.find(event.peer);
+        if (out == outbound_.end()) return false;
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                out->second->arrived(LinkToHost::Event::Connected);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                out->second->arrived(LinkToHost::Event::Message,
+                                     std::string(reinterpret_cast<const char*>(event.packet->data),
+                                                 event.packet->dataLength));
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                out->second->arrived(LinkToHost::Event::Closed);
+                outbound_.erase(out);
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
     void handle(LinkToPeerEvents& events, ENetEvent& event) {
+        if (handleOutbound(event)) return;
         auto* link = static_cast<EnetLink*>(event.peer->data);
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
@@ -156,15 +243,20 @@ class EnetPeerTransport final : public PeerTransport {
 
     std::size_t longest_;
     EnetDoor door_;
+    std::map<ENetPeer*, OutboundLink*> outbound_;
     ENetHost* host_ = nullptr;
     std::uint16_t port_ = 0;
 };
 
+OutboundLink::~OutboundLink() {
+    if (peer_) socket_->forget(peer_);
+}
+
 }  // namespace
 
-std::unique_ptr<PeerTransport> listenEnet(const NetAddress& address, int peers,
-                                          std::size_t longestMessage) {
-    return std::make_unique<EnetPeerTransport>(address, peers, longestMessage);
+std::unique_ptr<EnetSocket> listenEnet(const NetAddress& address, int peers,
+                                       std::size_t longestMessage, const char* what) {
+    return std::make_unique<EnetPeerTransport>(address, peers, longestMessage, what);
 }
 
 }  // namespace korv
