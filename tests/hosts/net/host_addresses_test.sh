@@ -13,18 +13,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/net_lab.sh"
 
 outside() {
-    local program game why
-    program="$(realpath "$1")"
-    game="$(realpath "$2")"
-    why="$(lab_missing)"
-    if [ -n "$why" ]; then
-        echo "SKIPPED: the host address test cannot run here: $why"
-        exit 77
-    fi
-    local status=0
-    lab_enter 60 "${BASH_SOURCE[0]}" --in-lab "$program" "$game" || status=$?
-    [ "$status" -ne 124 ] || echo "FAILED: the sessions did not end within 60 s"
-    return "$status"
+    lab_test "the host address test" 60 "${BASH_SOURCE[0]}" "$@"
 }
 
 fail() {

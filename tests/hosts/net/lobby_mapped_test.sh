@@ -19,19 +19,7 @@ source "$here/router_lab.sh"
 lobby_address=100.128.0.2
 
 outside() {
-    local why
-    why="$(lab_missing)"
-    [ -n "$why" ] || command -v miniupnpd >/dev/null ||
-        why="miniupnpd is not installed (./test.sh installs miniupnpd-nftables)"
-    if [ -n "$why" ]; then
-        echo "SKIPPED: the mapped lobby test cannot run here: $why"
-        exit 77
-    fi
-    local status=0
-    lab_enter 60 "${BASH_SOURCE[0]}" --in-lab "$(realpath "$1")" "$(realpath "$2")" \
-        "$(realpath "$3")" || status=$?
-    [ "$status" -ne 124 ] || echo "FAILED: the session did not end within 60 s"
-    return "$status"
+    lab_needs=miniupnpd lab_test "the mapped lobby test" 60 "${BASH_SOURCE[0]}" "$@"
 }
 
 fail() {

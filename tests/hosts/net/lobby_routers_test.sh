@@ -21,17 +21,7 @@ source "$here/net_lab.sh"
 lobby_address=198.18.0.1
 
 outside() {
-    local why
-    why="$(lab_missing)"
-    if [ -n "$why" ]; then
-        echo "SKIPPED: the routers test cannot run here: $why"
-        exit 77
-    fi
-    local status=0
-    lab_enter 100 "${BASH_SOURCE[0]}" --in-lab "$(realpath "$1")" "$(realpath "$2")" \
-        "$(realpath "$3")" || status=$?
-    [ "$status" -ne 124 ] || echo "FAILED: the sessions did not end within 100 s"
-    return "$status"
+    lab_test "the routers test" 100 "${BASH_SOURCE[0]}" "$@"
 }
 
 # A home: its router on the internet at WAN (its own namespace r_NAME), and one machine NAME at

@@ -19,20 +19,9 @@ source "$here/net_lab.sh"
 # networks: the lab has no route out anyway.
 host_address=198.18.0.1
 
+# The session takes about 40 s; ENet's slowest time-out is 10 s beyond it.
 outside() {
-    local program game why
-    program="$(realpath "$1")"
-    game="$(realpath "$2")"
-    why="$(lab_missing)"
-    if [ -n "$why" ]; then
-        echo "SKIPPED: the network-fault test cannot run here: $why"
-        exit 77
-    fi
-    # The session takes about 40 s; ENet's slowest time-out is 10 s beyond it.
-    local status=0
-    lab_enter 120 "${BASH_SOURCE[0]}" --in-lab "$program" "$game" || status=$?
-    [ "$status" -ne 124 ] || echo "FAILED: the session did not end within 120 s"
-    return "$status"
+    lab_test "the network-fault test" 120 "${BASH_SOURCE[0]}" "$@"
 }
 
 # Runs the program in the lab's host ROLE, in the directory of that name, under a time limit;

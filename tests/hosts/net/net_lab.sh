@@ -14,6 +14,10 @@
 #   lab_dropped [NAME]              how many packets the wires lost so far (host NAME's
 #                                   firewall dropped)
 #   lab_in NAME COMMAND...          runs COMMAND in host NAME
+#   lab_test WHAT SECONDS SCRIPT FILE...  a test's way in: prints "SKIPPED: ..." and exits 77
+#                                   where the lab cannot be made (or $lab_needs, a command,
+#                                   is missing); else runs SCRIPT --in-lab FILE... (made
+#                                   absolute) in a new lab, FAILED when it outlasts SECONDS
 #
 # The lab lives in namespaces of its own (network, mount, process ids): when lab_enter's
 # process ends, the kernel ends every process in it, daemons too, and removes every link,
@@ -132,4 +136,21 @@ lab_in() {
     local name=$1
     shift
     ip netns exec "$name" "$@"
+}
+
+lab_test() {
+    local what=$1 seconds=$2 script=$3 why
+    shift 3
+    why="$(lab_missing)"
+    [ -n "$why" ] || [ -z "${lab_needs:-}" ] || command -v "$lab_needs" >/dev/null ||
+        why="$lab_needs is not installed (./test.sh installs it)"
+    if [ -n "$why" ]; then
+        echo "SKIPPED: $what cannot run here: $why"
+        exit 77
+    fi
+    local files=() file status=0
+    for file in "$@"; do files+=("$(realpath "$file")"); done
+    lab_enter "$seconds" "$script" --in-lab "${files[@]}" || status=$?
+    [ "$status" -ne 124 ] || echo "FAILED: $what did not end within $seconds s"
+    return "$status"
 }

@@ -22,22 +22,9 @@ source "$here/net_lab.sh"
 # shellcheck source=tests/hosts/net/router_lab.sh
 source "$here/router_lab.sh"
 
+# The sessions take about 25 s side by side.
 outside() {
-    local program game why
-    program="$(realpath "$1")"
-    game="$(realpath "$2")"
-    why="$(lab_missing)"
-    [ -n "$why" ] || command -v miniupnpd >/dev/null ||
-        why="miniupnpd is not installed (./test.sh installs miniupnpd-nftables)"
-    if [ -n "$why" ]; then
-        echo "SKIPPED: the port mapping test cannot run here: $why"
-        exit 77
-    fi
-    # The sessions take about 25 s side by side.
-    local status=0
-    lab_enter 90 "${BASH_SOURCE[0]}" --in-lab "$program" "$game" || status=$?
-    [ "$status" -ne 124 ] || echo "FAILED: the sessions did not end within 90 s"
-    return "$status"
+    lab_needs=miniupnpd lab_test "the port mapping test" 90 "${BASH_SOURCE[0]}" "$@"
 }
 
 # On stderr: a failure inside a command substitution is then seen too.

@@ -32,14 +32,7 @@ except socket.timeout:
     pass'
 
 outside() {
-    local why
-    why="$(lab_missing)"
-    [ -n "$why" ] || command -v python3 >/dev/null || why="python3 is not installed"
-    if [ -n "$why" ]; then
-        echo "SKIPPED: the router lab cannot be made here: $why"
-        exit 77
-    fi
-    lab_enter 30 "${BASH_SOURCE[0]}" --in-lab
+    lab_needs=python3 lab_test "the router lab" 30 "${BASH_SOURCE[0]}"
 }
 
 # The outside ports that HOME's host was seen from by the two hosts on the internet.
