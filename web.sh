@@ -46,7 +46,7 @@ put_page() {
     rm -rf "$2"
     mkdir -p "$2"
     cp "$1"/korvalidy.js "$1"/korvalidy.wasm "$1"/korvalidy.data "$2"/
-    cp "$root"/web/index.html "$root"/web/korvalidy-page.js "$root"/web/korvalidy-page.css "$2"/
+    cp "$root"/web/index.html "$root"/web/korvalidy-*.js "$root"/web/korvalidy-page.css "$2"/
 }
 put_page "$web_build" "$out"
 put_page "$web_build/bench" "$root/build-web-bench"

@@ -204,7 +204,11 @@ inside() {
     lab_slow far80 80
     lab_slow far150 150
     local modes
-    if "$tree/korvalidy" --help 2>/dev/null | grep -q -- --no-prediction; then
+    # Read whole first: grep -q would end the pipe early, and pipefail take the program's
+    # broken pipe for a program without the option.
+    local help
+    help="$("$tree/korvalidy" --help 2>/dev/null || true)"
+    if grep -q -- --no-prediction <<<"$help"; then
         case "$prediction" in both) modes="on off" ;; *) modes=$prediction ;; esac
     else
         modes=none

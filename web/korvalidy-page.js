@@ -1,6 +1,5 @@
 // The page around the game: the module's settings (arguments from the query string, the game's
-// files in the browser's storage), the canvas's scale beside the page's lines, fullscreen (the
-// button and Alt+Enter), the session's journal and replays, the end of a run, and
+// files in the browser's storage), the page's lines, fullscreen (the button and Alt+Enter), the session's journal and replays, the end of a run, and
 // window.korvalidy for looking at the game from outside.
 (function () {
   'use strict';
@@ -26,48 +25,11 @@
   // A reload would scroll back to where the page was; a restart starts at its top.
   if ('scrollRestoration' in history) history.scrollRestoration = 'manual';
 
-  // Below scale 1 the picture shrinks to what the lines leave, down to this fraction; a
-  // viewport smaller still scrolls rather than show a picture too small to play.
-  var SMALLEST_SHRINK = 0.25;
-
-  // The canvas at `scale` device pixels per game pixel, and the page's lines as wide as the
-  // canvas, at least 640 CSS pixels where the viewport has them: beside a large picture they
-  // take fewer rows, and below scale 1 they keep the height they have at scale 1.
-  function setScale(scale, ratio, viewportWidth) {
-    var width = WIDTH * scale / ratio;
-    canvas.style.width = width + 'px';
-    canvas.style.height = HEIGHT * scale / ratio + 'px';
-    canvas.classList.toggle('shrunk', scale < 1);
-    var lines = Math.min(Math.max(width, WIDTH), viewportWidth);
-    document.documentElement.style.setProperty('--lines-width', lines + 'px');
-  }
-
-  // The page's height: the body holds its lines' margins (see the style sheet).
-  function pageHeight() {
-    return document.body.getBoundingClientRect().height;
-  }
-
-  // The largest whole factor at which the picture and the page's lines fit the viewport
-  // together: every game pixel stays a square of whole screen pixels, also where a CSS pixel
-  // is not one (a high-density screen, a zoomed page). In fullscreen the stage is alone.
-  // A viewport too small for scale 1 shrinks the picture, smoothed, since dropping whole
-  // rows of pixels would lose the game's one-pixel lines.
+  // The picture and the panel fit the viewport again (korvalidy-layout.js): the panel's lines
+  // change the room it needs.
+  var layout = window.korvalidyLayout;
   function fitCanvas() {
-    var full = document.fullscreenElement === stage;
-    var root = document.documentElement;
-    var width = full ? stage.clientWidth : root.clientWidth;
-    var height = full ? stage.clientHeight : window.innerHeight;
-    var ratio = window.devicePixelRatio || 1;
-    var most = Math.min(width * ratio / WIDTH, height * ratio / HEIGHT);
-    for (var k = Math.floor(most); k >= 1; --k) {
-      setScale(k, ratio, width);
-      if (full || pageHeight() <= height) return;
-    }
-    // The lines' height does not change below scale 1: the lines keep their width there.
-    setScale(1, ratio, width);
-    var linesHeight = full ? 0 : pageHeight() - HEIGHT / ratio;
-    var shrink = Math.min(most, (height - linesHeight) * ratio / HEIGHT, 1);
-    setScale(Math.max(shrink, SMALLEST_SHRINK), ratio, width);
+    layout.fit();
   }
 
   // The game's own files live in /data, kept in IndexedDB for this address: read back before
@@ -165,6 +127,8 @@
     endedText.textContent = lines.join('\n');
     endedBox.classList.toggle('error', status !== 0);
     endedBox.hidden = false;
+    document.body.classList.remove('loading');
+    layout.hold(true);
     // The ended line takes the room: starting again (the button) shows the form once more.
     // A session's line would show what no longer is.
     document.getElementById('online').hidden = true;
@@ -373,6 +337,8 @@
     },
     onRuntimeInitialized: function () {
       state = 'running';
+      document.body.classList.remove('loading');
+      layout.hold(false);
       document.getElementById('journal-save').disabled = replayWanted;
       var note = replayName === null ? '' : 'Повтор журнала «' + replayName +
           '», клавиши не действуют (a replay: keys do nothing).';
@@ -485,12 +451,8 @@
     event.preventDefault();
     replayFile(event.dataTransfer.files[0]);
   });
-  document.addEventListener('fullscreenchange', function () {
-    fitCanvas();
-    canvas.focus();
-  });
-  stage.addEventListener('mousedown', function () { canvas.focus(); });
-  window.addEventListener('resize', fitCanvas);
-  fitCanvas();
+  document.addEventListener('fullscreenchange', function () { canvas.focus(); });
+  // The panel stays open while the page loads, its status line in view.
+  layout.hold(true);
   canvas.focus();
 })();

@@ -17,6 +17,7 @@
 #include "hosts/net/protocol/net_messages.h"
 #include "support/russian_first.h"
 #include "support/scratch_directory.h"
+#include "support/scripted_link.h"
 
 namespace korv::test {
 namespace {
@@ -38,36 +39,15 @@ class TitleOnly final : public Backend {
 
 // A host that lets a watcher in with a journal of a few quiet turns and then ends the session
 // (`ends`) or is gone.
-class ShortSession final : public LinkToHost {
-  public:
-    explicit ShortSession(bool ends) : ends_(ends) {}
-    Event take(std::chrono::milliseconds, std::string& message) override {
-        std::string journal = "korvalidy journal 2\ngame 1.0\nbattle 0\n";
-        for (int i = 0; i < 20; ++i) journal += "1 p 0\n";
-        switch (step_++) {
-            case 0:
-                return Event::Connected;
-            case 1:
-                message = encodeMessage(Welcome{NetRole::Watcher, journal.size()});
-                return Event::Message;
-            case 2:
-                message = encodeMessage(JournalText{journal});
-                return Event::Message;
-            case 3:
-                if (!ends_) return Event::Closed;
-                message = encodeMessage(SessionEnd{});
-                return Event::Message;
-            default:
-                return Event::None;
-        }
-    }
-    void send(std::string_view) override {}
-    void leave(const Departure&) override {}
-
-  private:
-    bool ends_;
-    int step_ = 0;
-};
+std::unique_ptr<LinkToHost> shortSession(bool ends) {
+    using test::ScriptedLink;
+    std::string journal = "korvalidy journal 2\ngame 1.0\nbattle 0\n";
+    for (int i = 0; i < 20; ++i) journal += "1 p 0\n";
+    auto steps = ScriptedLink::welcome(NetRole::Watcher, journal.size());
+    steps.push_back(ScriptedLink::message(JournalText{journal}));
+    steps.push_back(ends ? ScriptedLink::message(SessionEnd{}) : ScriptedLink::closed());
+    return std::make_unique<ScriptedLink>(std::move(steps));
+}
 
 struct Ended {
     int status = -1;
@@ -83,8 +63,7 @@ Ended watchToTheEnd(bool hostEnds, bool inPage) {
                            const fs::path&) { return std::make_unique<TitleOnly>(ended.title); },
         .contentDirectory = [](const Options&) { return fs::path(KORVALIDY_GAME_DIR); },
         .workingDirectory = [&](const Options&, ReplayDirectory&) { return dir; },
-        .linkToHost = [&](const NetAddress&,
-                          const char*) { return std::make_unique<ShortSession>(hostEnds); },
+        .linkToHost = [&](const NetAddress&, const char*) { return shortSession(hostEnds); },
         .hostSession = {},
         .page = std::nullopt,
     };

@@ -22,6 +22,7 @@
 #include "platform/fatal_error.h"
 #include "support/host_view_parts.h"
 #include "support/scratch_directory.h"
+#include "support/scripted_link.h"
 
 namespace korv::test {
 namespace {
@@ -63,33 +64,15 @@ class FakeSession final : public HostedSession, public Backend {
 
 // A host that lets a watcher in with the journal's head and a turn, sent in two pieces that
 // cut a line, and then says nothing.
-class JournalSendingLink final : public LinkToHost {
-  public:
-    static constexpr const char* kJournal = "korvalidy journal 2\ngame 1.0\nbattle 0\n1 p 0\n";
-    Event take(std::chrono::milliseconds, std::string& message) override {
-        const std::string journal = kJournal;
-        switch (step_++) {
-            case 0:
-                return Event::Connected;
-            case 1:
-                message = encodeMessage(Welcome{NetRole::Watcher, journal.size()});
-                return Event::Message;
-            case 2:
-                message = encodeMessage(JournalText{journal.substr(0, 30)});
-                return Event::Message;
-            case 3:
-                message = encodeMessage(JournalText{journal.substr(30)});
-                return Event::Message;
-            default:
-                return Event::None;
-        }
-    }
-    void send(std::string_view) override {}
-    void leave(const Departure&) override {}
-
-  private:
-    int step_ = 0;
-};
+constexpr std::string_view kSentJournal = "korvalidy journal 2\ngame 1.0\nbattle 0\n1 p 0\n";
+std::unique_ptr<LinkToHost> journalSendingLink() {
+    using test::ScriptedLink;
+    const std::string journal(kSentJournal);
+    auto steps = ScriptedLink::welcome(NetRole::Watcher, journal.size());
+    steps.push_back(ScriptedLink::message(JournalText{journal.substr(0, 30)}));
+    steps.push_back(ScriptedLink::message(JournalText{journal.substr(30)}));
+    return std::make_unique<ScriptedLink>(std::move(steps));
+}
 
 Options optionsOf(std::vector<std::string> args, bool inPage) {
     args.insert(args.begin(), "korvalidy");
@@ -221,15 +204,13 @@ TEST_F(SessionStackTest, APagePeersJournalIsTheHostsAsItCame) {
         fs::remove_all(dir_ / "journal");
         const Options o = optionsOf({"--watch", "127.0.0.1:9"}, inPage);
         HostChoice c = choice(false, inPage);
-        c.linkToHost = [](const NetAddress&, const char*) {
-            return std::make_unique<JournalSendingLink>();
-        };
+        c.linkToHost = [](const NetAddress&, const char*) { return journalSendingLink(); };
         SessionStack stack(o, KORVALIDY_GAME_DIR, c);
         stack.join(nullptr);
         const fs::path kept = dir_ / "journal" / "session.journal";
         EXPECT_EQ(fs::exists(kept), inPage);
         if (inPage) {
-            EXPECT_EQ(readFile(kept), JournalSendingLink::kJournal);
+            EXPECT_EQ(readFile(kept), kSentJournal);
         }
     }
 }

@@ -6,8 +6,11 @@
 
 Checks, each against what the native program shows and writes for the same keys:
   title       the title menu's text rows, and the canvas equal to the game's picture
-  layout      the picture at the largest whole scale that leaves room for the page's lines,
-              nothing outside the viewport, at four viewports and in five states of the page
+  layout      the picture as large as the viewport lets it at 4:3, sharp (a whole scale
+              within a few per cent, else nearest-neighbour pixels), the panel beside, below
+              or folded over it, every control in the viewport, clickable and in the tab
+              order; at twelve viewports and in six states of the page; the whole-scales
+              choice, kept over a reload, a damaged stored choice giving the default
   battle      at 1920x1080, Ctrl held in a practice battle fires the lasers with no click
               first, and the keys stay with the game
   taps        a Ctrl tap shorter than a frame fires; Ctrl held fires on through an arrow tap,
@@ -137,18 +140,29 @@ def check_title_picture(picture):
             )
 
 
-# A player's screens: two common ones, one at 1.5 device pixels per CSS pixel (where the
-# scale counts device pixels: 2 of them per game pixel), and one too small for 1:1. Each
-# differs in size from the one before it (a change of density alone fires no resize event in
-# headless Chromium).
+# A player's screens: the viewports that 1920x1080, 1366x768 and 1280x720 windows leave
+# below the browser's bars, the same screens without them (fullscreen browsers, kiosks), the
+# first and the last at 1.25 and 1.5 device pixels per CSS pixel (a 1920x1080 screen at those
+# densities), one too narrow for the panel beside the picture, one too small for 1:1 and a
+# tall one. Each differs in size from the one before it (a change of density alone fires no
+# resize event in headless Chromium).
 VIEWPORTS = {
+    "a 1920x1080 window": (1920, 937, 1),
+    "a 1366x768 window": (1366, 625, 1),
+    "a 1280x720 window": (1280, 577, 1),
     "1920x1080": (1920, 1080, 1),
-    "1366x768 at 1.5x": (1366, 768, 1.5),
-    "800x500": (800, 500, 1),
     "1366x768": (1366, 768, 1),
+    "1280x720": (1280, 720, 1),
+    "a 1920x1080 window at 1.25x": (1536, 754, 1.25),
+    "a 1920x1080 window at 1.5x": (1280, 610, 1.5),
+    "1366x768 at 1.5x": (1366, 768, 1.5),
+    "1024x700": (1024, 700, 1),
+    "600x400": (600, 400, 1),
+    "600x900": (600, 900, 1),
 }
 ENDED = ["ended-text", "restart"]
-SHRUNK = layout.SHRUNK
+# The viewport a picture must fill at least 90 % of, whichever dimension binds.
+LARGE_WINDOW = "a 1920x1080 window"
 
 
 def play_exit_entry(page, reference):
@@ -189,35 +203,133 @@ def open_exit(page, reference, query):
     page.browser.poll("korvalidy.state()", lambda s: s == "ended", 30, "the game's end")
 
 
-# States of the page: how it is opened, the parts it shows besides the picture, the controls
-# and the fullscreen button, and the scale of the picture at each viewport, in the order of
-# VIEWPORTS. Scale 2 at 1920x1080 leaves room for the lines with an option error's message;
-# at 1.5x it leaves room for one line of message, not two.
+# States of the page: how it is opened and the parts it shows besides the picture, the
+# controls and the buttons (where its panel is not folded).
 LAYOUTS = [
-    ("the page loading", open_loading, "", ["status"], [2, 2, SHRUNK, 1]),
-    ("the title menu", open_running, "", [], [2, 2, SHRUNK, 1]),
-    ("the end after the exit entry", open_exit, "", ENDED, [2, 2, SHRUNK, 1]),
-    ("an option error", open_ended, "?arg=--last-shot&arg=korvalidy.png", ENDED, [2, 1, SHRUNK, 1]),
-    ("the help, its box scrolling", open_ended, "?arg=--help", ENDED, [1, 1, SHRUNK, 1]),
+    ("the page loading", open_loading, "", ["status"]),
+    ("the title menu", open_running, "", []),
+    ("the end after the exit entry", open_exit, "", ENDED),
+    ("an option error", open_ended, "?arg=--last-shot&arg=korvalidy.png", ENDED),
+    ("the help, its box scrolling", open_ended, "?arg=--help", ENDED),
     ("a replay, its status line", open_running, "?replay=/journals/title-long.journal",
-     ["status"], [2, 2, SHRUNK, 1]),
+     ["status"]),
 ]  # fmt: skip
 
 
 def check_layout(page, reference):
-    for what, opener, query, required, scales in LAYOUTS:
-        # Each state is reached at the first viewport, where the lines leave the picture
-        # the least room: what the page shows on the way there must not stay fitted.
-        layout.set_viewport(page.browser, *VIEWPORTS["1920x1080"])
+    for what, opener, query, required in LAYOUTS:
+        # Each state is reached at a viewport of its own, so that what the page shows on the
+        # way there must not stay fitted.
+        layout.set_viewport(page.browser, 1000, 800)
         go_on = opener(page, reference, query)
         try:
-            for name, scale in zip(VIEWPORTS, scales):
-                found = layout.wait_fit(page.browser, VIEWPORTS[name], scale, required)
+            for name, viewport in VIEWPORTS.items():
+                found = layout.wait_fit(page.browser, viewport, required)
                 if found:
                     raise AssertionError("%s at %s: %s" % (what, name, "; ".join(found)))
         finally:
             if go_on:
                 go_on()
+    check_large_window(page)
+    check_sharp_pixels(page, reference)
+    check_tab_order(page)
+    check_whole_scales(page, reference)
+
+
+def check_large_window(page):
+    """The picture takes at least 90 % of the binding dimension of a 1920x1080 window."""
+    width, height, ratio = VIEWPORTS[LARGE_WINDOW]
+    layout.wait_fit(page.browser, VIEWPORTS[LARGE_WINDOW], [])
+    left, top, right, bottom = layout.measure(page.browser)["parts"]["screen"]
+    binding = min(width / 640, height / 480)
+    if right - left < 0.9 * 640 * binding:
+        raise AssertionError("in %s the picture is %gx%g, less than 90 %% of %gx%g"
+                             % (LARGE_WINDOW, right - left, bottom - top, 640 * binding,
+                                480 * binding))
+
+
+def check_sharp_pixels(page, reference):
+    """At a fractional scale, at one and at 1.25 device pixels per CSS pixel, the browser
+    shows the picture's own colours only: smoothed, its white rules and letters on black
+    would bring greys between them."""
+    page.start()
+    page.wait_screen(reference.title, "the title menu", timeout=60)
+    for name in (LARGE_WINDOW, "a 1920x1080 window at 1.25x"):
+        layout.set_viewport(page.browser, *VIEWPORTS[name])
+        found = layout.wait_fit(page.browser, VIEWPORTS[name], [])
+        if found:
+            raise AssertionError("%s: %s" % (name, "; ".join(found)))
+        colours = layout.shown_colours(page.browser)
+        foreign = colours - STANDARD_COLOURS
+        if foreign:
+            raise AssertionError("at %s the picture is smoothed: it shows %d colours outside "
+                                 "the game's 16, such as %s" % (name, len(foreign),
+                                                                sorted(foreign)[:4]))
+        if pictures.WHITE not in colours:
+            raise AssertionError("at %s the screenshot shows no white title: %s"
+                                 % (name, sorted(colours)))
+
+
+# Every control a player may need, in the tab order before the canvas.
+TABBED = ["fullscreen", "journal-save", "journal-replay", "summary", "whole-scales"]
+
+
+def check_tab_order(page):
+    """Tab from the browser's bar reaches every control before the canvas, whose Tab is the
+    game's: beside the picture and folded behind the menu button."""
+    for name in ("a 1366x768 window", "1024x700"):
+        layout.set_viewport(page.browser, *VIEWPORTS[name])
+        layout.wait_fit(page.browser, VIEWPORTS[name], [])
+        visited = layout.tab_order(page.browser)
+        missing = [c for c in TABBED if c not in visited]
+        if missing or visited[-1] != "screen":
+            raise AssertionError("at %s Tab visits %s: not %s, or not the canvas last"
+                                 % (name, visited, ", ".join(missing) or "-"))
+        # Escape on a control gives the keys back to the game.
+        page.browser.evaluate("document.getElementById('fullscreen').focus()")
+        keys.press(page.browser, "Escape")
+        active = page.browser.evaluate("document.activeElement.id")
+        if active != "screen":
+            raise AssertionError("at %s Escape on a button left the focus on %r, not on the "
+                                 "canvas" % (name, active))
+    page.browser.evaluate("document.getElementById('screen').focus()")
+
+
+# The page's storage of the choice: a test's damaged value, and how the page clears it.
+SCALING_KEY = "korvalidy.scaling"
+
+
+def check_whole_scales(page, reference):
+    """The whole-scales choice, clicked: the largest whole scale, the focus back on the
+    canvas, kept over a reload; a damaged stored choice gives the default."""
+    viewport = VIEWPORTS[LARGE_WINDOW]
+    layout.set_viewport(page.browser, *viewport)
+    try:
+        page.start()
+        layout.click(page.browser, "whole-scales-choice")
+        found = layout.wait_fit(page.browser, viewport, [], whole_only=True)
+        if found:
+            raise AssertionError("after a click on whole scales only: %s" % "; ".join(found))
+        active = page.browser.evaluate("document.activeElement.id")
+        if active != "screen":
+            raise AssertionError("after the click the focus is on %r, not the canvas" % active)
+        page.reload()
+        found = layout.wait_fit(page.browser, viewport, [], whole_only=True)
+        if found:
+            raise AssertionError("after a reload the choice is forgotten: %s" % "; ".join(found))
+        for damaged in ("Whole", "1", "", "whole "):
+            page.browser.evaluate("localStorage.setItem(%r, %r)" % (SCALING_KEY, damaged))
+            page.reload()
+            found = layout.wait_fit(page.browser, viewport, [])
+            if found:
+                raise AssertionError("with %r stored for the choice: %s"
+                                     % (damaged, "; ".join(found)))
+        layout.click(page.browser, "whole-scales-choice")
+        layout.click(page.browser, "whole-scales-choice")
+        if page.browser.evaluate("localStorage.getItem(%r)" % SCALING_KEY) != "fill":
+            raise AssertionError("a second click did not store the default back")
+    finally:
+        page.browser.evaluate("localStorage.removeItem(%r)" % SCALING_KEY)
 
 
 def check_battle(page, reference):
@@ -430,15 +542,15 @@ def print_log_tail(path):
 
 
 def check_fullscreen(page, reference):
-    """Alt+Enter shows the stage full screen, the picture at the largest whole scale of the
-    screen, and back, kept from the browser; the keys then still reach the game. (That the
+    """Alt+Enter shows the stage full screen, the picture as large as the screen lets it, and
+    back, kept from the browser; the keys then still reach the game. (That the
     game never sees the press is the native page key tests' part: it types nothing there.)"""
     layout.set_viewport(page.browser, *VIEWPORTS["1366x768"])
     page.start()
     page.wait_screen(reference.title, "the title menu", timeout=60)
     keys.press(page.browser, "Enter", modifiers=keys.ALT)
-    page.browser.poll(FULLSCREEN, lambda s: s and s["id"] == "stage" and s["fits"], 10,
-                      "the stage full screen after Alt+Enter, the picture at a whole scale")
+    page.browser.poll(FULLSCREEN, fills_screen, 10,
+                      "the stage full screen after Alt+Enter, the picture filling the screen")
     keys.press(page.browser, "Enter", modifiers=keys.ALT)
     page.browser.poll(FULLSCREEN, lambda s: s is None, 10, "fullscreen left at Alt+Enter")
     keys.press(page.browser, "Down", 4)
@@ -447,16 +559,21 @@ def check_fullscreen(page, reference):
     check_keys_kept(page, ["Enter"])
 
 
-# The element shown full screen, and whether the picture takes the largest whole scale that
-# the screen has room for; null out of fullscreen.
+# The element shown full screen, the room it gives and the picture's size in CSS pixels, the
+# density; null out of fullscreen.
 FULLSCREEN = """(() => {
   const full = document.fullscreenElement;
   if (!full) return null;
-  const r = document.getElementById('screen').getBoundingClientRect(), d = devicePixelRatio;
-  const k = Math.floor(Math.min(full.clientWidth * d / 640, full.clientHeight * d / 480));
-  return {id: full.id, fits: Math.abs(r.width * d - 640 * k) < 0.01 &&
-                             Math.abs(r.height * d - 480 * k) < 0.01};
+  const r = document.getElementById('screen').getBoundingClientRect();
+  return {id: full.id, room: [full.clientWidth, full.clientHeight],
+          picture: [r.width, r.height], ratio: devicePixelRatio};
 })()"""
+
+
+def fills_screen(seen):
+    """Whether the stage is full screen with the picture as large as the page's rule says."""
+    return bool(seen) and seen["id"] == "stage" and not layout.scale_problem(
+        seen["picture"][0], seen["picture"][1], seen["room"], seen["ratio"], False)
 
 
 def check_exit(page, reference):

@@ -22,6 +22,7 @@ _KEYS = {
     "Ctrl": ("Control", "ControlLeft", 17, None, 1),
     "P": ("p", "KeyP", 80, "p", 0),
     "Space": (" ", "Space", 32, " ", 0),
+    "Tab": ("Tab", "Tab", 9, None, 0),
 }
 for _digit in "0123456789":
     _KEYS[_digit] = (_digit, "Digit" + _digit, ord(_digit), _digit, 0)

@@ -57,12 +57,10 @@ def _unfilter(raw, width, height, bpp):
     return bytes(out)
 
 
-def read_png(path):
-    """An 8-bit RGB or RGBA, non-interlaced PNG, as the game's screenshots are written."""
-    with open(path, "rb") as f:
-        data = f.read()
+def png_pixels(data, what="the PNG"):
+    """The width, height, channels and rows of an 8-bit RGB or RGBA, non-interlaced PNG."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("%s is no PNG" % path)
+        raise ValueError("%s is no PNG" % what)
     pos, idat = 8, b""
     width = height = channels = 0
     while pos < len(data):
@@ -72,13 +70,20 @@ def read_png(path):
         if kind == b"IHDR":
             width, height, depth, colour = struct.unpack(">IIBB", body[:10])
             if depth != 8 or colour not in (2, 6) or body[12] != 0:
-                raise ValueError("%s: only 8-bit RGB(A) without interlace is read" % path)
+                raise ValueError("%s: only 8-bit RGB(A) without interlace is read" % what)
             channels = 3 if colour == 2 else 4
         elif kind == b"IDAT":
             idat += body
+    return width, height, channels, _unfilter(zlib.decompress(idat), width, height, channels)
+
+
+def read_png(path):
+    """The game's screenshot: an 8-bit RGB or RGBA PNG of 640x480."""
+    with open(path, "rb") as f:
+        width, height, channels, data = png_pixels(f.read(), path)
     if (width, height) != (WIDTH, HEIGHT):
         raise ValueError("%s is %dx%d" % (path, width, height))
-    return Picture(_unfilter(zlib.decompress(idat), width, height, channels), channels)
+    return Picture(data, channels)
 
 
 def beam_columns(picture):

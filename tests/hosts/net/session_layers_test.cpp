@@ -19,32 +19,10 @@
 #include "hosts/net/peer/session_peer.h"
 #include "support/call_log_backend.h"
 #include "support/host_view_parts.h"
+#include "support/scripted_link.h"
 
 namespace korv {
 namespace {
-
-// A host that lets the peer in at once, with no journal yet, and then says nothing.
-class WelcomingLink : public LinkToHost {
-  public:
-    explicit WelcomingLink(NetRole role) : role_(role) {}
-    Event take(std::chrono::milliseconds, std::string& message) override {
-        switch (step_++) {
-            case 0:
-                return Event::Connected;
-            case 1:
-                message = encodeMessage(Welcome{role_, 0});
-                return Event::Message;
-            default:
-                return Event::None;
-        }
-    }
-    void send(std::string_view) override {}
-    void leave(const Departure&) override {}
-
-  private:
-    NetRole role_;
-    int step_ = 0;
-};
 
 // One layer over a CallLogBackend, with what it needs around it.
 struct Layer {
@@ -80,7 +58,8 @@ MakeLayer peerLayer(NetRole role) {
         std::string error;
         l.peer = std::make_unique<SessionPeer>(
             *parsePeerAddress("127.0.0.1", error), role, SessionPeer::Identity{"test", 1},
-            [](const std::string&) {}, std::make_unique<WelcomingLink>(role));
+            [](const std::string&) {},
+            std::make_unique<test::ScriptedLink>(test::ScriptedLink::welcome(role)));
         l.layer = std::make_unique<PeerBackend>(l.below, *l.peer);
     };
 }

@@ -158,13 +158,23 @@ void SessionPeer::mindTheSilence(Clock::time_point now) {
     const auto silence = now - heard_;
     // While the backlog comes, a host that stops sending it has its own, longer limit
     // (watchBacklog).
-    if (silence >= kSilenceLimit && backlogIn())
+    if (hostGone(now, heard_, link_->answered()) && backlogIn())
         lost(" (nothing heard for " + std::to_string(kSilenceLimit.count()) + " s)");
     if (silence >= kHostWaitShown && !waitSaid_) {
         waitSaid_ = true;
         say_("waiting for the host at " + describe(address_) + ": nothing heard for " +
              std::to_string(kHostWaitShown.count()) + " s");
     }
+}
+
+// Mend: on a lossy link one message lost four times over holds up every later one for eight
+// seconds of ENet's doubling resends, while the host goes on acknowledging what this peer
+// sends; only a host that neither writes nor answers is gone
+// (test: HostGone.OnlyAHostThatNeitherWritesNorAnswersIsGone).
+bool hostGone(SessionPeer::Clock::time_point now, SessionPeer::Clock::time_point heard,
+              std::optional<SessionPeer::Clock::time_point> answered) {
+    const auto last = answered ? std::max(heard, *answered) : heard;
+    return now - last >= SessionPeer::kSilenceLimit;
 }
 
 bool SessionPeer::take(std::chrono::milliseconds wait) {

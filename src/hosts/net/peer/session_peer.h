@@ -153,4 +153,9 @@ class SessionPeer : public JournalFeed {
     std::optional<std::uint32_t> roundTrip_;  // none before the first answer
 };
 
+// Whether a host last heard from at `heard` (its last message) and, if the link can tell,
+// `answered` (its last acknowledgement of anything) is to be given up at `now`.
+bool hostGone(SessionPeer::Clock::time_point now, SessionPeer::Clock::time_point heard,
+              std::optional<SessionPeer::Clock::time_point> answered);
+
 }  // namespace korv

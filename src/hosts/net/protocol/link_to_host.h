@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ class LinkToHost {
     // just now.
     virtual std::chrono::steady_clock::time_point arrival() const {
         return std::chrono::steady_clock::now();
+    }
+    // When the link last heard the host's end answer at all, its acknowledgements included,
+    // if it can tell: a reliable stream held up behind one message lost a few times over still
+    // shows a host that is there. None: only its messages tell.
+    virtual std::optional<std::chrono::steady_clock::time_point> answered() const {
+        return std::nullopt;
     }
     // Says goodbye and why, waiting a moment for the host to hear it.
     virtual void leave(const Departure& why) = 0;

@@ -12,38 +12,10 @@
 #include "hosts/net/peer/session_peer.h"
 #include "support/call_log_backend.h"
 #include "support/host_view_parts.h"
+#include "support/scripted_link.h"
 
 namespace korv {
 namespace {
-
-// A host that lets the peer in at once and keeps every answer key the peer sends.
-class AnswerKeepingLink : public LinkToHost {
-  public:
-    AnswerKeepingLink(NetRole role, std::vector<AnswerKey>& answers)
-        : role_(role), answers_(answers) {}
-    Event take(std::chrono::milliseconds, std::string& message) override {
-        switch (step_++) {
-            case 0:
-                return Event::Connected;
-            case 1:
-                message = encodeMessage(Welcome{role_, 0});
-                return Event::Message;
-            default:
-                return Event::None;
-        }
-    }
-    void send(std::string_view bytes) override {
-        const DecodedMessage decoded = decodeMessage(bytes);
-        if (const auto* a = decoded.message ? std::get_if<AnswerKey>(&*decoded.message) : nullptr)
-            answers_.push_back(*a);
-    }
-    void leave(const Departure&) override {}
-
-  private:
-    NetRole role_;
-    std::vector<AnswerKey>& answers_;
-    int step_ = 0;
-};
 
 // The peer's window: on its next turn the player types `typed`.
 class TypingDisplay : public test::CallLogBackend {
@@ -61,8 +33,17 @@ class PeerAnswer : public ::testing::Test, protected test::HostViewParts {
         std::string error;
         peer_ = std::make_unique<SessionPeer>(
             *parsePeerAddress("127.0.0.1", error), role, SessionPeer::Identity{"test", 1},
-            [](const std::string&) {}, std::make_unique<AnswerKeepingLink>(role, sent_));
+            [](const std::string&) {},
+            std::make_unique<test::ScriptedLink>(
+                test::ScriptedLink::welcome(role), LinkToHost::Event::None,
+                [this](std::string_view bytes) { keepAnswer(bytes); }));
         layer_ = std::make_unique<PeerBackend>(display_, *peer_);
+    }
+    // The answer keys the peer sends, kept; the rest it sends is not looked at here.
+    void keepAnswer(std::string_view bytes) {
+        const DecodedMessage decoded = decodeMessage(bytes);
+        if (const auto* a = decoded.message ? std::get_if<AnswerKey>(&*decoded.message) : nullptr)
+            sent_.push_back(*a);
     }
     // One turn in which the player types `keys`; what the peer's line then says.
     std::string type(const std::string& keys) {

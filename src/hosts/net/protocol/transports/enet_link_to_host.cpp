@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <enet/time.h>
+
 #include "hosts/net/protocol/transports/enet_library.h"
 #include "platform/fatal_error.h"
 
@@ -48,6 +50,13 @@ class EnetLinkToHost final : public LinkToHost {
     }
     void send(std::string_view message) override { sendTo(*peer_, std::string(message)); }
     void flush() override { enet_host_flush(host_); }
+    // ENet notes the time of every acknowledgement the host sends back: of the player's
+    // motion, of ENet's own pings while nothing else goes out.
+    std::optional<std::chrono::steady_clock::time_point> answered() const override {
+        if (peer_->state != ENET_PEER_STATE_CONNECTED) return std::nullopt;
+        const enet_uint32 ago = ENET_TIME_DIFFERENCE(enet_time_get(), peer_->lastReceiveTime);
+        return std::chrono::steady_clock::now() - std::chrono::milliseconds(ago);
+    }
     void leave(const Departure& why) override {
         enet_peer_disconnect(peer_, departureWord(why));
         ENetEvent event;
