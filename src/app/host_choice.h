@@ -11,10 +11,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/hosted_session.h"
 #include "app/options.h"
 #include "app/replay_directory.h"
+#include "hosts/net/lobby/lobby_join.h"
+#include "hosts/net/lobby/lobby_messages.h"
 #include "hosts/net/protocol/link_to_host.h"
 #include "hosts/net/protocol/net_address.h"
 #include "platform/backend.h"
@@ -56,6 +59,13 @@ struct HostChoice {
         hostSession;
     // Set for a page.
     std::optional<PageRun> page;
+    // A peer's link to the session of a code, found at a lobby (--lobby with --join CODE or
+    // --watch CODE); `say` gets the path found. Empty where the build has none.
+    std::function<LobbyPath(const LobbyJoin&, const char* option,
+                            const std::function<void(const std::string&)>& say)>
+        joinByCode;
+    // A lobby's open sessions (--list). Empty where the build has none.
+    std::function<std::vector<ListedSession>(const NetAddress& lobby)> listSessions;
 };
 
 // Tells a page how the run ended (nothing for a window). The page keeps the last screen,

@@ -18,6 +18,7 @@
 #include "hosts/net/host/host_backend.h"
 #include "hosts/net/host/session_host.h"
 #include "hosts/net/protocol/transports/enet_link_to_host.h"
+#include "hosts/net/protocol/transports/lobby_link_to_host.h"
 #include "hosts/sdl/sdl_backend.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ class ListeningSession final : public HostedSession {
     ListeningSession(const Options& o, const SessionIdentity& self,
                      std::function<void(const std::string&)> say, Backend& below)
         : session_(*o.host, SessionHost::Identity{self.gameVersion, self.content}, std::move(say),
-                   SessionHost::WebListen{o.webPort, o.webOrigins}),
+                   SessionHost::WebListen{o.webPort, o.webOrigins}, HostLobby{o.lobby, 0}),
           layer_(below, session_) {}
     Backend& layer() override { return layer_; }
     void append(std::string_view text) override { session_.append(text); }
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
                     std::make_unique<ListeningSession>(o, self, std::move(say), below));
             },
         .page = std::nullopt,
+        .joinByCode = joinByCode,
+        .listSessions = [](const NetAddress& lobby) { return listSessions(lobby); },
     };
     return runProgram(argc, argv, window);
 }

@@ -7,6 +7,8 @@
 
 #include "app/data_directory.h"
 #include "hosts/headless/headless_backend.h"
+#include "hosts/net/lobby/lobby_messages.h"
+#include "hosts/net/lobby/session_code.h"
 #include "hosts/shared/png_writer.h"
 #include "platform/number_text.h"
 
@@ -45,6 +47,16 @@ NetAddress netAddress(const OptionValue& v, bool listening) {
     return *address;
 }
 
+// `LOBBY[:PORT]`, the lobby's own port unless given.
+NetAddress lobbyAddress(const OptionValue& v) {
+    std::string error;
+    const std::string_view value = v.take();
+    auto address = parsePeerAddress(value, error);
+    if (!address) throw BadOptions{std::string(v.option()) + ": " + error};
+    if (value.find(':') == std::string_view::npos) address->port = kUsualLobbyPort;
+    return *address;
+}
+
 // "http://a:1,https://b": each as a browser sends it, without a path.
 std::vector<std::string> originList(const OptionValue& v) {
     std::vector<std::string> origins;
@@ -64,6 +76,24 @@ std::vector<std::string> originList(const OptionValue& v) {
         at = comma + 1;
     }
     return origins;
+}
+
+// --lobby goes with what uses it; --join and --watch then hold a code, written in capitals.
+void checkLobby(Options& o) {
+    if (o.list && !o.lobby) throw BadOptions{"--list lists a lobby's sessions; add --lobby"};
+    if (o.list && (o.host || isPeer(o) || o.replay))
+        throw BadOptions{"--list goes alone with --lobby"};
+    if (o.lobby && !(o.list || o.host || isPeer(o)))
+        throw BadOptions{"--lobby goes with --host, --join CODE, --watch CODE or --list"};
+    if (!joinsByCode(o)) return;
+    NetAddress& session = o.join ? *o.join : *o.watch;
+    const auto code = sessionCode(session.host);
+    if (!code)
+        throw BadOptions{std::string(o.join ? "--join" : "--watch") +
+                         " with --lobby takes a session's code of six characters (such as "
+                         "K7Q2MX), not '" +
+                         session.host + "'"};
+    session.host = *code;
 }
 
 // In the order --help lists them.
@@ -145,6 +175,16 @@ constexpr OptionRow kOptions[] = {
      true, [](Options& o, const OptionValue& v) { o.join = netAddress(v, false); }},
     {"--watch", "HOST[:PORT]", "watch the session hosted at HOST (default port 31866)\n", true,
      [](Options& o, const OptionValue& v) { o.watch = netAddress(v, false); }},
+    {"--lobby", "LOBBY[:PORT]",
+     "the lobby of online sessions at LOBBY (default port 31868): with\n"
+     "--host, list the session there and print its code; with --join\n"
+     "CODE or --watch CODE, find the session of that code there; with\n"
+     "--list, print its open sessions\n",
+     true, [](Options& o, const OptionValue& v) { o.lobby = lobbyAddress(v); }},
+    {"--list", "",
+     "--lobby: print the lobby's open sessions, one a line (code, seat\n"
+     "free or taken, peers, version), and exit\n",
+     false, [](Options& o, const OptionValue&) { o.list = true; }},
     {"--no-prediction", "",
      "--join: show the fights only as the host's journal confirms them,\n"
      "a round trip late (by default the top ship answers your mouse at\n"
@@ -284,6 +324,7 @@ Options parseOptions(int argc, char** argv, bool inPage) {
         row->apply(o, ArgumentValue(arg, inlineValue, args, i));
     }
     checkCombinations(o);
+    checkLobby(o);
     return o;
 }
 

@@ -38,11 +38,20 @@ struct Options {
     std::optional<NetAddress> join;        // --join: the session to fly the top ship in
     std::optional<NetAddress> watch;       // --watch: the session to watch
     bool noPrediction = false;             // --no-prediction: show a player only the journal
+    // --lobby: where --host lists its session, and where --join and --watch find the session
+    // of the code they then hold (as join->host, in capitals), or --list lists them.
+    std::optional<NetAddress> lobby;
+    bool list = false;  // --list: print the lobby's open sessions and exit
 };
 
 // A peer of an online session plays the host's journal as it comes.
 inline bool isPeer(const Options& o) {
     return o.join || o.watch;
+}
+
+// A peer that finds its session by code at a lobby.
+inline bool joinsByCode(const Options& o) {
+    return isPeer(o) && o.lobby;
 }
 
 struct BadOptions {

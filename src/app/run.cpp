@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "hosts/headless/script.h"
 #include "hosts/journal/journal.h"
 #include "hosts/journal/recording_backend.h"
+#include "hosts/net/lobby/lobby_messages.h"
 #include "platform/fatal_error.h"
 #include "platform/screen_services.h"
 #include "screens.h"
@@ -141,7 +143,17 @@ Played play(const Options& o, const fs::path& dir, HeadlessBackend* headless,
 
 }  // namespace
 
+// --list: the lobby's sessions on stdout, one a line.
+int listLobby(const Options& o, const HostChoice& choice) {
+    if (!choice.listSessions) throw FatalError("--list: this program cannot ask a lobby");
+    for (const ListedSession& s : choice.listSessions(*o.lobby))
+        std::fputs((listedLine(s) + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 int run(const Options& o, const HostChoice& choice) {
+    if (o.list) return listLobby(o, choice);
     const fs::path content = choice.contentDirectory(o);
     ReplayDirectory replayDirectory;  // outlives everything that works in it
     SessionStack stack(o, content, choice);

@@ -1,6 +1,7 @@
 #include "app/session_stack.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -50,18 +51,35 @@ SessionIdentity SessionStack::identity(const fs::path& gameDirectory) const {
 void SessionStack::join(Backend* lobby) {
     if (!isPeer(o_)) return;
     const NetRole role = o_.join ? NetRole::Player : NetRole::Watcher;
-    const NetAddress& address = o_.join ? *o_.join : *o_.watch;
+    const char* option = o_.join ? "--join" : "--watch";
+    NetAddress address = o_.join ? *o_.join : *o_.watch;
     SessionPeer::Lobby shown;
     if (lobby) {
         lobby_ = std::make_unique<PeerLobby>(*lobby);
         // Before the link: finding the host's name may take a while.
-        lobby_->show(PeerStage{PeerStage::Kind::Connecting, describe(address)});
+        lobby_->show(
+            PeerStage{PeerStage::Kind::Connecting,
+                      o_.lobby ? address.host + " @ " + describe(*o_.lobby) : describe(address)});
         shown = [this](const PeerStage& stage) { lobby_->show(stage); };
     }
     // A peer plays in a new directory (a temporary one, a page's storage) that holds none of
     // the content: its game reads all of it from the content directory.
     const SessionIdentity self = identity(content_);
-    std::unique_ptr<LinkToHost> link = choice_.linkToHost(address, o_.join ? "--join" : "--watch");
+    std::unique_ptr<LinkToHost> link;
+    if (o_.lobby) {
+        if (!choice_.joinByCode)
+            throw FatalError(std::string(option) + ": this program cannot find a session by code");
+        // The tests' way to the relayed path where every direct one answers.
+        const bool relayOnly = std::getenv("KORVALIDY_TEST_RELAY_ONLY") != nullptr;
+        LobbyPath path =
+            choice_.joinByCode(LobbyJoin{*o_.lobby, address.host, role == NetRole::Player,
+                                         self.gameVersion, self.content, relayOnly},
+                               option, sayOnline);
+        link = std::move(path.link);
+        address = path.host;
+    } else {
+        link = choice_.linkToHost(address, option);
+    }
     // Mend: a page peer's journal button gives the host's journal as it came, where it gave
     // nothing (test: SessionStackTest.APagePeersJournalIsTheHostsAsItCame).
     if (choice_.page)

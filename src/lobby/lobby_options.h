@@ -8,13 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/net/lobby/lobby_messages.h"
 #include "hosts/net/protocol/net_address.h"
 
 namespace korv {
-
-// The lobby's usual ports, beside the session's 31866 (and a host's usual web port 31867).
-inline constexpr std::uint16_t kUsualLobbyPort = 31868;
-inline constexpr std::uint16_t kUsualLobbyWebPort = 31869;
 
 struct LobbyOptions {
     NetAddress listen{"", kUsualLobbyPort};

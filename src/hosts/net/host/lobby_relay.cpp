@@ -32,13 +32,20 @@ LobbyRelay::LobbyRelay(EnetSocket& socket, Setup setup, std::function<void(const
     lobby_ = socket_.dial(setup_.lobby, "--lobby");
 }
 
-LobbyRelay::~LobbyRelay() {
-    // The lobby hears the host go at once, and lists the session no more.
-    if (lobby_ && connected_ && !lost_) lobby_->leave({Departure::Kind::Left});
-    lobby_.reset();
+// A connection still open is closed at once: the lobby lists the session no more.
+LobbyRelay::~LobbyRelay() = default;
+
+void LobbyRelay::leave() {
+    leaving_ = true;
+    if (!connected_ || lost_) {
+        lobby_.reset();
+        return;
+    }
+    lobby_->leave({Departure::Kind::Left});
 }
 
 void LobbyRelay::service(LinkToPeerEvents& events) {
+    if (!lobby_) return;
     const auto now = Clock::now();
     std::string bytes;
     for (int n = 0; n < 1024 && !lost_; ++n) {
@@ -56,10 +63,11 @@ void LobbyRelay::service(LinkToPeerEvents& events) {
             handle(events, bytes);
         } else {
             lost_ = true;
-            say_(connected_ ? "the lobby at " + describe(setup_.lobby) +
-                                  " is lost; peers who are joined play on"
-                            : "the lobby at " + describe(setup_.lobby) +
-                                  " cannot be reached; the session goes on without it");
+            if (!leaving_)
+                say_(connected_ ? "the lobby at " + describe(setup_.lobby) +
+                                      " is lost; peers who are joined play on"
+                                : "the lobby at " + describe(setup_.lobby) +
+                                      " cannot be reached; the session goes on without it");
             closeAll(events, {});
         }
     }
@@ -68,7 +76,7 @@ void LobbyRelay::service(LinkToPeerEvents& events) {
         say_("the lobby at " + describe(setup_.lobby) + " does not answer (in " +
              std::to_string(kAnswerTime.count()) + " s); the session goes on, trying it still");
     }
-    if (lost_ || !connected_) return;
+    if (lost_ || !connected_ || leaving_) return;
     if (const Seat seat = seat_(); code_ && told_ != seat) {
         told_ = seat;
         lobby_->send(encodeLobbyMessage(Update{seat.free, static_cast<std::uint16_t>(seat.peers)}));
@@ -94,7 +102,7 @@ void LobbyRelay::handle(LinkToPeerEvents& events, const std::string& bytes) {
     } else if (const auto* o = std::get_if<RelayOpen>(&m)) {
         if (links_.count(o->relay)) return;
         auto link = std::make_unique<Link>(
-            o->relay, describe(o->peer) + (o->page ? " (a page, relayed)" : " (relayed)"));
+            o->relay, describe(o->peer) + (o->page ? " (a page) via the lobby" : " via the lobby"));
         Link& l = *link;
         links_[o->relay] = std::move(link);
         events.connected(l);

@@ -56,6 +56,10 @@ class LobbyRelay final : public PeerTransport {
         service(events);
     }
     std::uint16_t port() const override { return 0; }
+    // Leaves the lobby once what is queued for it is through: the session leaves its list.
+    void leave();
+    // Whether the connection to the lobby is over.
+    bool gone() const { return lost_ || !lobby_; }
     // The session's code, once the lobby has handed it out.
     const std::optional<std::string>& code() const { return code_; }
 
@@ -71,7 +75,7 @@ class LobbyRelay final : public PeerTransport {
     std::function<void(const std::string&)> say_;
     std::function<Seat()> seat_;
     std::unique_ptr<LinkToHost> lobby_;
-    bool connected_ = false, lost_ = false, silenceSaid_ = false;
+    bool connected_ = false, lost_ = false, silenceSaid_ = false, leaving_ = false;
     Clock::time_point since_ = Clock::now();
     std::optional<std::string> code_;
     std::optional<Seat> told_;

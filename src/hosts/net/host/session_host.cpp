@@ -28,13 +28,16 @@ struct SessionHost::Peer {
 };
 
 SessionHost::SessionHost(const NetAddress& address, Identity identity,
-                         std::function<void(const std::string&)> say, const WebListen& web)
+                         std::function<void(const std::string&)> say, const WebListen& web,
+                         const HostLobby& lobby)
     : address_(address),
       identity_(std::move(identity)),
       say_(std::move(say)),
       refusals_(say_),
       answers_(say_) {
-    transports_.push_back(listenEnet(address, kMostPeers, kLongestPeerMessage));
+    auto socket = listenEnet(address, kMostPeers, kLongestPeerMessage);
+    socket_ = socket.get();
+    transports_.push_back(std::move(socket));
     address_.port = transports_.back()->port();
     say_("hosting a session on " + describe(address_));
     // "*:31866" names no address a peer could type; these do.
@@ -49,9 +52,28 @@ SessionHost::SessionHost(const NetAddress& address, Identity identity,
         for (const std::string& at : joinAt_)
             say_("pages join at " + describe({at, webAddress.port}));
     }
+    if (lobby.lobby) listAtLobby(lobby, web.port ? transports_.back()->port() : 0);
 }
 
-SessionHost::~SessionHost() = default;
+void SessionHost::listAtLobby(const HostLobby& lobby, std::uint16_t webPort) {
+    Register session;
+    session.gameVersion = identity_.gameVersion;
+    session.content = identity_.content;
+    session.mappedPort = lobby.mappedPort;
+    session.webPort = webPort;
+    auto relay = std::make_unique<LobbyRelay>(
+        *socket_, LobbyRelay::Setup{*lobby.lobby, session}, say_, [this] {
+            return LobbyRelay::Seat{!playerJoined(), peerCount()};
+        });
+    relay_ = relay.get();
+    transports_.push_back(std::move(relay));
+    say_("listing the session at the lobby " + describe(*lobby.lobby));
+}
+
+// The relay's connection goes out through ENet's socket: it goes first.
+SessionHost::~SessionHost() {
+    while (!transports_.empty()) transports_.pop_back();
+}
 
 void SessionHost::append(std::string_view text) {
     journal_.append(text);
@@ -282,6 +304,13 @@ void SessionHost::end() {
     const auto until = Clock::now() + std::chrono::seconds(15);
     while (!peers_.empty() && Clock::now() < until)
         for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
+    // The relayed peers' last messages go through the lobby's connection before it closes.
+    if (relay_) {
+        relay_->leave();
+        const auto left = Clock::now() + std::chrono::seconds(2);
+        while (!relay_->gone() && Clock::now() < left)
+            for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
+    }
     refusals_.flushAll();
 }
 
@@ -305,6 +334,7 @@ bool SessionHost::takeSeatChange() {
 
 std::string SessionHost::status() const {
     std::string s = "ведущий на " + describe({joinAt_.front(), address_.port}) + ", ";
+    if (relay_ && relay_->code()) s += "код " + *relay_->code() + ", ";
     const auto player = std::find_if(peers_.begin(), peers_.end(), [](const auto& p) {
         return p->state == Peer::State::Playing;
     });

@@ -10,12 +10,21 @@
 #include <vector>
 
 #include "hosts/net/host/answer_gate.h"
+#include "hosts/net/host/lobby_relay.h"
 #include "hosts/net/protocol/link_to_peer.h"
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
 #include "hosts/net/protocol/refusal_log.h"
+#include "hosts/net/protocol/transports/enet_peer_transport.h"
 
 namespace korv {
+
+// A lobby for a host to list its session at (none: no lobby), and the UDP port a router maps
+// to the host's (0: none), which the lobby gives peers for a direct path.
+struct HostLobby {
+    std::optional<NetAddress> lobby;
+    std::uint16_t mappedPort = 0;
+};
 
 // The host's side of an online session: listens for peers, lets them in after their hello
 // (one player, watchers up to kMostPeers), sends each the session's journal from its start and
@@ -46,7 +55,8 @@ class SessionHost : private LinkToPeerEvents {
     // Listens at `address`; a FatalError when it cannot. `say` gets one line for each peer
     // that comes, goes or is refused.
     SessionHost(const NetAddress& address, Identity identity,
-                std::function<void(const std::string&)> say, const WebListen& web = {});
+                std::function<void(const std::string&)> say, const WebListen& web = {},
+                const HostLobby& lobby = {});
     ~SessionHost();
     SessionHost(const SessionHost&) = delete;
     SessionHost& operator=(const SessionHost&) = delete;
@@ -97,7 +107,12 @@ class SessionHost : private LinkToPeerEvents {
     void sendCount();
     void flushJournal();
 
+    void listAtLobby(const HostLobby& lobby, std::uint16_t webPort);
+
+    // The peers' transports: ENet's socket first, the web port's, the lobby's relay last.
     std::vector<std::unique_ptr<PeerTransport>> transports_;
+    EnetSocket* socket_ = nullptr;
+    LobbyRelay* relay_ = nullptr;
     NetAddress address_;
     std::vector<std::string> joinAt_;  // the addresses peers can join at, best first
     Identity identity_;

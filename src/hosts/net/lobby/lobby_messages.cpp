@@ -4,6 +4,7 @@
 
 #include "hosts/net/lobby/session_code.h"
 #include "hosts/net/protocol/byte_fields.h"
+#include "hosts/net/protocol/outside_text.h"
 
 namespace korv {
 namespace {
@@ -294,6 +295,12 @@ std::string describe(const Endpoint& e) {
     return std::to_string(e.ip >> 24) + "." + std::to_string(e.ip >> 16 & 0xFF) + "." +
            std::to_string(e.ip >> 8 & 0xFF) + "." + std::to_string(e.ip & 0xFF) + ":" +
            std::to_string(e.port);
+}
+
+std::string listedLine(const ListedSession& s) {
+    return s.code + "  " + (s.seatFree ? "seat free" : "seat taken") + "  " +
+           std::to_string(s.peers) + (s.peers == 1 ? " peer" : " peers") + "  " +
+           shownOutsideText(s.gameVersion, kLongestLobbyVersion);
 }
 
 std::string encodeLobbyMessage(const LobbyMessage& message) {

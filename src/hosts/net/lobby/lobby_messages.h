@@ -21,6 +21,10 @@ namespace korv {
 // that a program speaks another.
 inline constexpr std::uint16_t kLobbyProtocolVersion = 1;
 
+// The lobby's usual ports, beside the session's 31866 (and a host's usual web port 31867).
+inline constexpr std::uint16_t kUsualLobbyPort = 31868;
+inline constexpr std::uint16_t kUsualLobbyWebPort = 31869;
+
 // An IPv4 address and a port as the lobby saw them: the public side of a home router.
 struct Endpoint {
     std::uint32_t ip = 0;  // a.b.c.d as a << 24 | b << 16 | c << 8 | d
@@ -91,6 +95,8 @@ struct ListedSession {
     std::string gameVersion;
     bool operator==(const ListedSession&) const = default;
 };
+// "K7Q2MX  seat free  3 peers  1.11": one line of --list, the version shown escaped.
+std::string listedLine(const ListedSession& session);
 // Lobby to peer: the open sessions (the newest kMostListed at most).
 struct SessionList {
     std::vector<ListedSession> sessions;

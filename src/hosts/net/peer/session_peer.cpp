@@ -91,8 +91,9 @@ void SessionPeer::join(const Identity& identity) {
     }
     heard_ = Clock::now();
     eventsSeen_ = released_ + reader_.journal().events.size();
+    const std::string_view path = link_->path();
     say_(std::string(role_ == NetRole::Player ? "joined" : "watching") + " the session at " +
-         describe(address_));
+         describe(address_) + (path.empty() ? "" : " (" + std::string(path) + ")"));
 }
 
 // A run that ended on an error before it could say so (a window that would not open) still
@@ -379,10 +380,21 @@ void SessionPeer::sendAnswer(std::uint16_t question, char key) {
     link_->flush();
 }
 
+// The path a lobby found, in Russian first: "через лобби (relayed)".
+namespace {
+std::string pathWords(std::string_view path) {
+    if (path.empty()) return "";
+    const char* words = path == "direct"    ? " напрямую"
+                        : path == "punched" ? " сквозь роутеры"
+                                            : " через лобби";
+    return words + (" (" + std::string(path) + ")");
+}
+}  // namespace
+
 std::string SessionPeer::status() const {
     const std::string role = role_ == NetRole::Player ? "игрок" : "зритель";
-    return role + ", до ведущего " + (roundTrip_ ? std::to_string(*roundTrip_) : "…") +
-           " мс, на связи: " + std::to_string(peers_);
+    return role + ", до ведущего " + (roundTrip_ ? std::to_string(*roundTrip_) : "…") + " мс" +
+           pathWords(link_->path()) + ", на связи: " + std::to_string(peers_);
 }
 
 }  // namespace korv

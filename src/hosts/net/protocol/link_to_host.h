@@ -36,6 +36,9 @@ class LinkToHost {
     }
     // Says goodbye and why, waiting a moment for the host to hear it.
     virtual void leave(const Departure& why) = 0;
+    // The way to the host, as the peer's status says it: empty for a link straight to the
+    // address given; "direct", "punched" or "relayed" for one a lobby found.
+    virtual std::string_view path() const { return {}; }
 };
 
 }  // namespace korv
