@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
         .linkToHost = connectEnet,
         .hostSession = {},
         .page = std::nullopt,
+        .joinByCode = {},
+        .listSessions = {},
     };
     std::vector<std::string> args = {"korvalidy", "--join", join};
     if (!prediction) args.emplace_back("--no-prediction");

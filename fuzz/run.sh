@@ -24,7 +24,7 @@ fi
 declare -A max_len=(
     [fuzz_pcx]=8192 [fuzz_slot]=1024 [fuzz_setup]=256
     [fuzz_records]=2048 [fuzz_text_blocks]=4096 [fuzz_script]=2048 [fuzz_journal]=16384
-    [fuzz_net_messages]=512 [fuzz_websocket_handshake]=8192 [fuzz_websocket_frames]=512
+    [fuzz_net_messages]=512 [fuzz_lobby_messages]=4096 [fuzz_websocket_handshake]=8192 [fuzz_websocket_frames]=512
 )
 
 cmake --preset fuzz -S "$root" -B "$build" >/dev/null

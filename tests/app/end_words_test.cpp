@@ -66,6 +66,8 @@ Ended watchToTheEnd(bool hostEnds, bool inPage) {
         .linkToHost = [&](const NetAddress&, const char*) { return shortSession(hostEnds); },
         .hostSession = {},
         .page = std::nullopt,
+        .joinByCode = {},
+        .listSessions = {},
     };
     if (inPage) {
         choice.page.emplace();

@@ -36,11 +36,14 @@ class ProgramProcess {
     // Starts KORVALIDY_BINARY with `args` in `dir`; stdout and stderr go to NAME.out and
     // NAME.err there, stdin is /dev/null. A `descriptorLimit` other than 0 is its
     // RLIMIT_NOFILE.
+    // `binary` is another program of the build (the lobby's) when given.
     ProgramProcess(const GameDir& dir, std::vector<std::string> args, std::string name = "program",
-                   rlim_t descriptorLimit = 0)
-        : errFile_(dir.path() / (name + ".err")), name_(std::move(name)) {
-        const std::string outFile = (dir.path() / (name_ + ".out")).string();
-        args.insert(args.begin(), KORVALIDY_BINARY);
+                   rlim_t descriptorLimit = 0, const char* binary = KORVALIDY_BINARY)
+        : errFile_(dir.path() / (name + ".err")),
+          outFile_(dir.path() / (name + ".out")),
+          name_(std::move(name)) {
+        const std::string outFile = outFile_.string();
+        args.insert(args.begin(), binary);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -96,6 +99,10 @@ class ProgramProcess {
     // The port a host named in its first line, "hosting a session on 127.0.0.1:PORT"; 0 when
     // it named none.
     std::uint16_t hostedPort() { return portAfter("hosting a session on 127.0.0.1:"); }
+    // The lobby's UDP port (started with --port 127.0.0.1:0).
+    std::uint16_t lobbyPort() { return portAfter("lobby on 127.0.0.1:"); }
+    // What it has printed on stdout so far.
+    std::string out() const { return readFile(outFile_); }
     // The port a host with --web-port named in "page peers join over WebSocket at
     // 127.0.0.1:PORT"; 0 when it named none.
     std::uint16_t webPort() { return portAfter("WebSocket at 127.0.0.1:"); }
@@ -175,6 +182,7 @@ class ProgramProcess {
     }
 
     std::filesystem::path errFile_;
+    std::filesystem::path outFile_;
     std::string name_;
     pid_t pid_ = -1;
     int status_ = -1;

@@ -83,20 +83,25 @@ RandomBytes repeating(std::vector<unsigned char> cycle) {
 TEST(CodeBooks, ACodeInUseOrRestingIsNotHandedOutAgain) {
     using namespace std::chrono_literals;
     const auto t0 = CodeBook::Clock::time_point{} + 1h;
-    // 16 bytes a draw: two draws give two codes, the third draw the first again.
-    std::vector<unsigned char> cycle(32, 0);
-    for (int i = 16; i < 32; ++i) cycle[i] = 1;
+    // 16 bytes a draw: the draws give 222222, 222222, 333333, and round again.
+    std::vector<unsigned char> cycle(48, 0);
+    for (int i = 32; i < 48; ++i) cycle[i] = 1;
+    {
+        CodeBook book(repeating(cycle));
+        EXPECT_EQ(book.issue(t0), "222222");
+        // In use: the second draw is passed over for the third.
+        EXPECT_EQ(book.issue(t0), "333333");
+    }
     CodeBook book(repeating(cycle));
     const std::string a = book.issue(t0);
-    const std::string b = book.issue(t0);
-    EXPECT_EQ(a, "222222");
-    EXPECT_EQ(b, "333333");
     EXPECT_TRUE(book.inUse(a));
     book.release(a, t0);
     EXPECT_FALSE(book.inUse(a));
+    // Resting: passed over too.
     EXPECT_TRUE(book.resting(a, t0 + CodeBook::kRest - 1s));
+    EXPECT_EQ(book.issue(t0 + 1s), "333333");
     EXPECT_FALSE(book.resting(a, t0 + CodeBook::kRest));
-    // Rested, the code may come again: the draws go round to it.
+    // Rested, the code may come again.
     EXPECT_EQ(book.issue(t0 + CodeBook::kRest), a);
 }
 
