@@ -51,7 +51,7 @@ home() {
     ip -n "$name" link set lo up
     ip -n "$name" link set eth0 up
     ip -n "$name" route add default via "10.0.$n.1"
-    ip netns exec "r_$name" sysctl -qw net.ipv4.ip_forward=1
+    ip netns exec "r_$name" sh -c "echo 1 >/proc/sys/net/ipv4/ip_forward"
     local ports=""
     [ "$kind" = symmetric ] && ports="random"
     ip netns exec "r_$name" nft -f - <<RULES

@@ -106,6 +106,10 @@ TEST(LobbySession, APlayerByCodeAndARelayedWatcherEndOnTheHostsLastScreen) {
     EXPECT_NE(lobby.process.err().find("session " + code + " closed: its host left"),
               std::string::npos)
         << lobby.process.err();
+    // The lobby ends cleanly on SIGTERM.
+    lobby.process.signal(SIGTERM);
+    EXPECT_EQ(lobby.process.finish(10s), 0) << lobby.process.err();
+    EXPECT_NE(lobby.process.err().find("korvalidy-lobby: closing"), std::string::npos);
 }
 
 TEST(LobbySession, AHostThatIsKilledLeavesTheListWhenItsLinkTimesOut) {

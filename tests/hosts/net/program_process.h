@@ -101,6 +101,7 @@ class ProgramProcess {
     std::uint16_t hostedPort() { return portAfter("hosting a session on 127.0.0.1:"); }
     // The lobby's UDP port (started with --port 127.0.0.1:0).
     std::uint16_t lobbyPort() { return portAfter("lobby on 127.0.0.1:"); }
+    std::uint16_t lobbyWebPort() { return portAfter("lobby for pages on 127.0.0.1:"); }
     // What it has printed on stdout so far.
     std::string out() const { return readFile(outFile_); }
     // The port a host with --web-port named in "page peers join over WebSocket at
