@@ -7,7 +7,8 @@
 #   ./package.sh                 build and check the package
 #   ./package.sh --install-test  build and check it, install it with apt-get, start the
 #                                installed /usr/games/korvalidy headless up to the title menu,
-#                                and remove the package again (needs root or sudo; safe to run
+#                                start and stop the lobby where the package has it, and
+#                                remove the package again (needs root or sudo; safe to run
 #                                again)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -60,4 +61,38 @@ grep -q 'Н а ч а т ь   и г р у' "$scratch/menu-text.txt" || {
     echo "package.sh: the installed game made no data directory" >&2
     exit 1
 }
+
+# The lobby, when the package has it: the installed program takes a port, names it and ends on
+# SIGTERM, and systemd accepts its service, which starts it there.
+lobby=/usr/games/korvalidy-lobby
+unit=/usr/lib/systemd/system/korvalidy-lobby.service
+if [ -e "$lobby" ]; then
+    grep -qx "ExecStart=$lobby --port 31868 --web-port 31869" "$unit" || {
+        echo "package.sh: $unit does not start $lobby on the usual ports" >&2
+        exit 1
+    }
+    "$lobby" --port 127.0.0.1:0 --web-port 0 2>"$scratch/lobby.txt" </dev/null &
+    pid=$!
+    for _ in $(seq 50); do
+        grep -q "lobby on 127\.0\.0\.1:[0-9]" "$scratch/lobby.txt" && break
+        sleep 0.1
+    done
+    grep -q "lobby on 127\.0\.0\.1:[0-9]" "$scratch/lobby.txt" || {
+        echo "package.sh: the installed lobby named no port:" >&2
+        cat "$scratch/lobby.txt" >&2
+        kill "$pid"
+        exit 1
+    }
+    kill -TERM "$pid"
+    status=0
+    timeout 10 tail --pid="$pid" -f /dev/null || status=$?
+    [ "$status" -eq 0 ] || {
+        echo "package.sh: the installed lobby did not end on SIGTERM" >&2
+        exit 1
+    }
+    if command -v systemd-analyze >/dev/null; then
+        systemd-analyze verify "$unit"
+    fi
+    echo "package.sh: the installed lobby named its port and ended on SIGTERM; its service verifies"
+fi
 echo "package.sh: installed with apt-get, reached the title menu, removed again"

@@ -30,6 +30,23 @@ function(compress file)
 endfunction()
 compress("${usr}/${CPACK_KORVALIDY_MAN_PAGE}")
 
+# The lobby, when the tree builds it: its page is compressed too, and its service starts it
+# where the package put it.
+get_filename_component(man6 "${usr}/${CPACK_KORVALIDY_MAN_PAGE}" DIRECTORY)
+if(EXISTS "${man6}/korvalidy-lobby.6")
+    compress("${man6}/korvalidy-lobby.6")
+endif()
+set(unit "${usr}/lib/systemd/system/korvalidy-lobby.service")
+if(EXISTS "${unit}")
+    file(READ "${unit}" text)
+    string(REGEX REPLACE "\nExecStart=[^ \n]*/korvalidy-lobby "
+           "\nExecStart=${CPACK_PACKAGING_INSTALL_PREFIX}/games/korvalidy-lobby " moved "${text}")
+    if(moved STREQUAL text)
+        message(FATAL_ERROR "debian_layout: ${unit} has no line ExecStart=.../korvalidy-lobby")
+    endif()
+    file(WRITE "${unit}" "${moved}")
+endif()
+
 # Debian's copyright file carries the licence's words, so LICENSE need not be there twice.
 set(doc "${usr}/${CPACK_KORVALIDY_DOCDIR}")
 file(REMOVE "${doc}/LICENSE")

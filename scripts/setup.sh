@@ -11,12 +11,14 @@ PACKAGES=(
     cmake g++ make pkg-config
     libsdl2-dev libpng-dev libenet-dev libwebsockets-dev
     libwslay-dev libhttp-parser-dev  # the web port's WebSocket frames and upgrade requests
+    libnatpmp-dev libminiupnpc-dev  # a host's port forwarding by the home router
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang-format  # the layout check of the sources
     desktop-file-utils appstream man-db dpkg-dev file lintian
     xvfb xdotool openbox
     util-linux mount  # prlimit, setpriv, unshare and mount for the file-fault tests
     iproute2 nftables vde-switch vde-wirefilter  # the network-fault test's namespaces and link
+    miniupnpd-nftables  # the router lab's home router that forwards ports
 )
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -16,6 +16,7 @@
 #include "app/run_directories.h"
 #include "app/screenshot_directory.h"
 #include "hosts/net/host/host_backend.h"
+#include "hosts/net/host/port_mapping.h"
 #include "hosts/net/host/session_host.h"
 #include "hosts/net/protocol/transports/enet_link_to_host.h"
 #include "hosts/net/protocol/transports/lobby_link_to_host.h"
@@ -37,13 +38,16 @@ std::unique_ptr<Backend> makeWindow(const Options& o, const fs::path& dir, const
         WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold, o.padSpeed});
 }
 
-// The session's host listening at --host (and --web-port), served on each turn by its layer.
+// The session's host listening at --host (and --web-port), served on each turn by its layer,
+// its ports forwarded by the home router unless --no-port-mapping says not to.
 class ListeningSession final : public HostedSession {
   public:
     ListeningSession(const Options& o, const SessionIdentity& self,
                      std::function<void(const std::string&)> say, Backend& below)
         : session_(*o.host, SessionHost::Identity{self.gameVersion, self.content}, std::move(say),
-                   SessionHost::WebListen{o.webPort, o.webOrigins}, HostLobby{o.lobby, 0}),
+                   SessionHost::WebListen{o.webPort, o.webOrigins},
+                   o.noPortMapping ? PortMappingFactory{} : mapPortsInBackground,
+                   HostLobby{o.lobby, 0}),
           layer_(below, session_) {}
     Backend& layer() override { return layer_; }
     void append(std::string_view text) override { session_.append(text); }

@@ -168,6 +168,11 @@ constexpr OptionRow kOptions[] = {
      "--web-port: let in only pages from these origins, comma-separated\n"
      "(such as http://example.org:8000); by default a page from any\n",
      false, [](Options& o, const OptionValue& v) { o.webOrigins = originList(v); }},
+    {"--no-port-mapping", "",
+     "--host: ask no router to forward the session's ports (by default\n"
+     "the home router is asked through NAT-PMP or UPnP, and the address\n"
+     "peers on the internet join at is named on stderr)\n",
+     false, [](Options& o, const OptionValue&) { o.noPortMapping = true; }},
     {"--join", "HOST[:PORT]",
      "join the session hosted at HOST (default port 31866) as its\n"
      "player: your mouse flies the top ship, the host's keys the bottom\n"
@@ -268,6 +273,8 @@ void checkCombinations(const Options& o) {
         throw BadOptions{"--host, --join, --watch and --replay go one at a time"};
     if ((o.webPort || !o.webOrigins.empty()) && !o.host)
         throw BadOptions{"--web-port and --web-origins belong to a session's --host"};
+    if (o.noPortMapping && !o.host)
+        throw BadOptions{"--no-port-mapping belongs to a session's --host"};
     if (!o.webOrigins.empty() && !o.webPort)
         throw BadOptions{"--web-origins names the pages let in at --web-port; add it"};
     if (peer && (o.record || o.battle || o.clock || o.dir))

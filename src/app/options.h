@@ -35,6 +35,7 @@ struct Options {
     std::optional<NetAddress> host;        // --host: where to listen
     std::optional<std::uint16_t> webPort;  // --web-port: page peers' WebSocket port
     std::vector<std::string> webOrigins;   // --web-origins: the pages let in (none: any)
+    bool noPortMapping = false;            // --no-port-mapping: ask no router to forward
     std::optional<NetAddress> join;        // --join: the session to fly the top ship in
     std::optional<NetAddress> watch;       // --watch: the session to watch
     bool noPrediction = false;             // --no-prediction: show a player only the journal

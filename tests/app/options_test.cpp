@@ -46,6 +46,8 @@ TEST(Options, BadOptionsGetAMessageAndStatusTwo) {
          "not 'a.example'"},
         {{"--host", "0", "--web-port", "0", "--web-origins", "http://a.example/page"},
          "not 'http://a.example/page'"},
+        {{"--join", "127.0.0.1", "--no-port-mapping"},
+         "--no-port-mapping belongs to a session's --host"},
         {{"--watch", "127.0.0.1", "--no-prediction"},
          "--no-prediction belongs to a player's --join"},
     };

@@ -627,7 +627,7 @@ PAGE_REFUSED = [
     ["--headless"], ["--script", "s.txt"], ["--dir", "d"], ["--record", "r.txt"],
     ["--keep-dir"], ["--last-shot", "x.png"], ["--fullscreen"], ["--scale", "2"],
     ["--no-focus-hold"], ["--host", "31866"], ["--web-port", "31867"],
-    ["--web-origins", "http://127.0.0.1:8000"],
+    ["--web-origins", "http://127.0.0.1:8000"], ["--no-port-mapping"],
 ]  # fmt: skip
 
 

@@ -29,7 +29,7 @@ struct SessionHost::Peer {
 
 SessionHost::SessionHost(const NetAddress& address, Identity identity,
                          std::function<void(const std::string&)> say, const WebListen& web,
-                         const HostLobby& lobby)
+                         const PortMappingFactory& mapPorts, const HostLobby& lobby)
     : address_(address),
       identity_(std::move(identity)),
       say_(std::move(say)),
@@ -39,6 +39,7 @@ SessionHost::SessionHost(const NetAddress& address, Identity identity,
     socket_ = socket.get();
     transports_.push_back(std::move(socket));
     address_.port = transports_.back()->port();
+    std::vector<PortToMap> ports{{MappedProtocol::Udp, address_.port}};
     say_("hosting a session on " + describe(address_));
     // "*:31866" names no address a peer could type; these do.
     joinAt_ = joinAddresses(address_.host, interfaceAddresses());
@@ -51,8 +52,10 @@ SessionHost::SessionHost(const NetAddress& address, Identity identity,
         say_("page peers join over WebSocket at " + describe(webAddress));
         for (const std::string& at : joinAt_)
             say_("pages join at " + describe({at, webAddress.port}));
+        ports.push_back({MappedProtocol::Tcp, webAddress.port});
     }
     if (lobby.lobby) listAtLobby(lobby, web.port ? transports_.back()->port() : 0);
+    if (mapPorts && worthMapping(address_.host)) mapping_ = mapPorts(address_.host, ports);
 }
 
 void SessionHost::listAtLobby(const HostLobby& lobby, std::uint16_t webPort) {
@@ -107,6 +110,15 @@ void SessionHost::service() {
     dropSilent(now);
     refusals_.flush();
     pingPlayer(now);
+    takeMappingNews();
+}
+
+void SessionHost::takeMappingNews() {
+    if (!mapping_) return;
+    for (MappingNews& news : mapping_->take()) {
+        say_(news.line);
+        if (news.outside) outside_ = std::move(*news.outside);
+    }
 }
 
 void SessionHost::pingPlayer(Clock::time_point now) {
@@ -312,6 +324,9 @@ void SessionHost::end() {
             for (const auto& t : transports_) t->serviceFor(*this, std::chrono::milliseconds(10));
     }
     refusals_.flushAll();
+    // What the router said meanwhile is said before it lets the ports go.
+    takeMappingNews();
+    mapping_.reset();
 }
 
 bool SessionHost::playerJoined() const {
@@ -343,7 +358,9 @@ std::string SessionHost::status() const {
     else
         s +=
             "игрок " + ((*player)->roundTrip ? std::to_string(*(*player)->roundTrip) : "…") + " мс";
-    return s + ", на связи: " + std::to_string(peerCount());
+    s += ", на связи: " + std::to_string(peerCount());
+    if (!outside_.empty()) s += ", из интернета: " + outside_;
+    return s;
 }
 
 }  // namespace korv

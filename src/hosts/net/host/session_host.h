@@ -11,6 +11,7 @@
 
 #include "hosts/net/host/answer_gate.h"
 #include "hosts/net/host/lobby_relay.h"
+#include "hosts/net/host/port_mapping.h"
 #include "hosts/net/protocol/link_to_peer.h"
 #include "hosts/net/protocol/net_address.h"
 #include "hosts/net/protocol/net_messages.h"
@@ -53,10 +54,12 @@ class SessionHost : private LinkToPeerEvents {
         std::vector<std::string> origins;
     };
     // Listens at `address`; a FatalError when it cannot. `say` gets one line for each peer
-    // that comes, goes or is refused.
+    // that comes, goes or is refused. `mapPorts` (none: no router is asked) has the home
+    // router forward the ports listened on, unless they are the loopback's alone; what it
+    // says is said too. `lobby`, when it names one, lists the session there.
     SessionHost(const NetAddress& address, Identity identity,
                 std::function<void(const std::string&)> say, const WebListen& web = {},
-                const HostLobby& lobby = {});
+                const PortMappingFactory& mapPorts = {}, const HostLobby& lobby = {});
     ~SessionHost();
     SessionHost(const SessionHost&) = delete;
     SessionHost& operator=(const SessionHost&) = delete;
@@ -73,7 +76,7 @@ class SessionHost : private LinkToPeerEvents {
     // Sends what is waiting and takes what came, without waiting.
     void service();
     // Tells every peer that the session is over, after the journal's last lines, and lets
-    // them go (waiting a moment for them to hear it).
+    // them go (waiting a moment for them to hear it); the router's forwarding goes after them.
     void end();
 
     bool playerJoined() const;
@@ -106,6 +109,7 @@ class SessionHost : private LinkToPeerEvents {
     void broadcast(const std::string& message);
     void sendCount();
     void flushJournal();
+    void takeMappingNews();
 
     void listAtLobby(const HostLobby& lobby, std::uint16_t webPort);
 
@@ -128,6 +132,8 @@ class SessionHost : private LinkToPeerEvents {
     std::function<void()> joinMark_;
     bool ending_ = false;  // end() lets the peers go
     AnswerGate answers_;
+    std::unique_ptr<PortMapping> mapping_;
+    std::string outside_;  // where peers on the internet join, once the router forwards it
 };
 
 }  // namespace korv
