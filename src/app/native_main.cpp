@@ -46,8 +46,7 @@ class ListeningSession final : public HostedSession {
                      std::function<void(const std::string&)> say, Backend& below)
         : session_(*o.host, SessionHost::Identity{self.gameVersion, self.content}, std::move(say),
                    SessionHost::WebListen{o.webPort, o.webOrigins},
-                   o.noPortMapping ? PortMappingFactory{} : mapPortsInBackground,
-                   HostLobby{o.lobby, 0}),
+                   o.noPortMapping ? PortMappingFactory{} : mapPortsInBackground, o.lobby),
           layer_(below, session_) {}
     Backend& layer() override { return layer_; }
     void append(std::string_view text) override { session_.append(text); }

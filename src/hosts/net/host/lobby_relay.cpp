@@ -57,6 +57,7 @@ void LobbyRelay::service(LinkToPeerEvents& events) {
             Register r = setup_.session;
             r.seatFree = seat.free;
             r.peers = static_cast<std::uint16_t>(seat.peers);
+            r.mappedPort = seat.mappedPort;
             told_ = seat;
             lobby_->send(encodeLobbyMessage(r));
         } else if (event == LinkToHost::Event::Message) {
@@ -79,7 +80,8 @@ void LobbyRelay::service(LinkToPeerEvents& events) {
     if (lost_ || !connected_ || leaving_) return;
     if (const Seat seat = seat_(); code_ && told_ != seat) {
         told_ = seat;
-        lobby_->send(encodeLobbyMessage(Update{seat.free, static_cast<std::uint16_t>(seat.peers)}));
+        lobby_->send(encodeLobbyMessage(
+            Update{seat.free, static_cast<std::uint16_t>(seat.peers), seat.mappedPort}));
     }
     punchNow(now);
     sendBatches(events, now);

@@ -27,9 +27,12 @@ namespace korv {
 class LobbyRelay final : public PeerTransport {
   public:
     using Clock = std::chrono::steady_clock;
+    // What the lobby is kept told of: the seat, the peers, and the port the router forwards
+    // to the host's (0: none).
     struct Seat {
         bool free = true;
         int peers = 0;
+        std::uint16_t mappedPort = 0;
         bool operator==(const Seat&) const = default;
     };
     struct Setup {

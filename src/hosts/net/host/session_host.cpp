@@ -1,6 +1,7 @@
 #include "hosts/net/host/session_host.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include "hosts/net/host/join_addresses.h"
@@ -29,7 +30,7 @@ struct SessionHost::Peer {
 
 SessionHost::SessionHost(const NetAddress& address, Identity identity,
                          std::function<void(const std::string&)> say, const WebListen& web,
-                         const PortMappingFactory& mapPorts, const HostLobby& lobby)
+                         const PortMappingFactory& mapPorts, const std::optional<NetAddress>& lobby)
     : address_(address),
       identity_(std::move(identity)),
       say_(std::move(say)),
@@ -54,23 +55,35 @@ SessionHost::SessionHost(const NetAddress& address, Identity identity,
             say_("pages join at " + describe({at, webAddress.port}));
         ports.push_back({MappedProtocol::Tcp, webAddress.port});
     }
-    if (lobby.lobby) listAtLobby(lobby, web.port ? transports_.back()->port() : 0);
     if (mapPorts && worthMapping(address_.host)) mapping_ = mapPorts(address_.host, ports);
+    if (lobby) listAtLobby(*lobby, web.port ? transports_[1]->port() : 0);
 }
 
-void SessionHost::listAtLobby(const HostLobby& lobby, std::uint16_t webPort) {
+// The lobby is told of the forwarding as the router grants it: peers then join the mapped
+// port directly.
+void SessionHost::listAtLobby(const NetAddress& lobby, std::uint16_t webPort) {
     Register session;
     session.gameVersion = identity_.gameVersion;
     session.content = identity_.content;
-    session.mappedPort = lobby.mappedPort;
     session.webPort = webPort;
-    auto relay = std::make_unique<LobbyRelay>(
-        *socket_, LobbyRelay::Setup{*lobby.lobby, session}, say_, [this] {
-            return LobbyRelay::Seat{!playerJoined(), peerCount()};
+    auto relay =
+        std::make_unique<LobbyRelay>(*socket_, LobbyRelay::Setup{lobby, session}, say_, [this] {
+            return LobbyRelay::Seat{!playerJoined(), peerCount(), mappedPort()};
         });
     relay_ = relay.get();
     transports_.push_back(std::move(relay));
-    say_("listing the session at the lobby " + describe(*lobby.lobby));
+    say_("listing the session at the lobby " + describe(lobby));
+}
+
+std::uint16_t SessionHost::mappedPort() const {
+    const auto colon = outside_.rfind(':');
+    unsigned port = 0;
+    if (colon == std::string::npos ||
+        std::from_chars(outside_.data() + colon + 1, outside_.data() + outside_.size(), port).ec !=
+            std::errc{} ||
+        port > 65535)
+        return 0;
+    return static_cast<std::uint16_t>(port);
 }
 
 // The relay's connection goes out through ENet's socket: it goes first.

@@ -20,13 +20,6 @@
 
 namespace korv {
 
-// A lobby for a host to list its session at (none: no lobby), and the UDP port a router maps
-// to the host's (0: none), which the lobby gives peers for a direct path.
-struct HostLobby {
-    std::optional<NetAddress> lobby;
-    std::uint16_t mappedPort = 0;
-};
-
 // The host's side of an online session: listens for peers, lets them in after their hello
 // (one player, watchers up to kMostPeers), sends each the session's journal from its start and
 // then as it is written, and takes the player's mouse. A peer that breaks the rules is dropped
@@ -56,10 +49,11 @@ class SessionHost : private LinkToPeerEvents {
     // Listens at `address`; a FatalError when it cannot. `say` gets one line for each peer
     // that comes, goes or is refused. `mapPorts` (none: no router is asked) has the home
     // router forward the ports listened on, unless they are the loopback's alone; what it
-    // says is said too. `lobby`, when it names one, lists the session there.
+    // says is said too. `lobby` (none: no lobby) lists the session and relays its peers.
     SessionHost(const NetAddress& address, Identity identity,
                 std::function<void(const std::string&)> say, const WebListen& web = {},
-                const PortMappingFactory& mapPorts = {}, const HostLobby& lobby = {});
+                const PortMappingFactory& mapPorts = {},
+                const std::optional<NetAddress>& lobby = {});
     ~SessionHost();
     SessionHost(const SessionHost&) = delete;
     SessionHost& operator=(const SessionHost&) = delete;
@@ -111,7 +105,9 @@ class SessionHost : private LinkToPeerEvents {
     void flushJournal();
     void takeMappingNews();
 
-    void listAtLobby(const HostLobby& lobby, std::uint16_t webPort);
+    void listAtLobby(const NetAddress& lobby, std::uint16_t webPort);
+    // The session's port as the router forwards it (0: not forwarded), for the lobby.
+    std::uint16_t mappedPort() const;
 
     // The peers' transports: ENet's socket first, the web port's, the lobby's relay last.
     std::vector<std::unique_ptr<PeerTransport>> transports_;

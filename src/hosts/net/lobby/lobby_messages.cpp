@@ -120,7 +120,8 @@ DecodedLobbyMessage decodeFields(char kind, FieldReader& r) {
         }
         case kUpdate: {
             const auto seat = flag(r);
-            Update m{seat.value_or(false), static_cast<std::uint16_t>(r.bytes(2))};
+            Update m{seat.value_or(false), static_cast<std::uint16_t>(r.bytes(2)), 0};
+            m.mappedPort = static_cast<std::uint16_t>(r.bytes(2));
             if (r.ok() && !seat) return fail("a seat flag other than 0 or 1");
             return {m, {}};
         }
@@ -207,7 +208,7 @@ struct Encode {
             .done();
     }
     std::string operator()(const Update& m) const {
-        return FieldWriter(kUpdate).u8(m.seatFree ? 1 : 0).u16(m.peers).done();
+        return FieldWriter(kUpdate).u8(m.seatFree ? 1 : 0).u16(m.peers).u16(m.mappedPort).done();
     }
     std::string operator()(const Registered& m) const {
         FieldWriter w(kRegistered);

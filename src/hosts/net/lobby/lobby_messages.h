@@ -46,10 +46,11 @@ struct Register {
     std::uint16_t mappedPort = 0;
     std::uint16_t webPort = 0;
 };
-// Host to lobby: the seat or the peers changed.
+// Host to lobby: the seat, the peers or the router's forwarding changed.
 struct Update {
     bool seatFree = true;
     std::uint16_t peers = 0;
+    std::uint16_t mappedPort = 0;
 };
 // Lobby to host: listed under `code`; `seen` is the host's address as the lobby sees it.
 struct Registered {

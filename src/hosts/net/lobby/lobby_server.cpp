@@ -280,6 +280,7 @@ void LobbyServer::fromHost(Conn& conn, const LobbyMessage& message) {
     if (const auto* u = std::get_if<Update>(&message)) {
         s.info.seatFree = u->seatFree;
         s.info.peers = u->peers;
+        s.info.mappedPort = u->mappedPort;
         return;
     }
     if (const auto* r = std::get_if<Relayed>(&message)) {

@@ -57,13 +57,18 @@ TEST_F(LobbyRules, AHostIsListedUnderItsCodeUntilItGoes) {
     const std::string code = host(h);
     ASSERT_TRUE(isSessionCode(code)) << log;
     EXPECT_EQ(h.all<Registered>().back().seen, (Endpoint{0xCB007105, 40000}));
-    windows->receive(h, Update{false, 3});
+    windows->receive(h, Update{false, 3, 40001});
     FakeLink& looker = windows->connect("198.51.100.7:5000");
     windows->receive(looker, ListAsk{});
     serve();
     ASSERT_EQ(looker.all<SessionList>().size(), 1u);
     EXPECT_EQ(looker.all<SessionList>()[0].sessions,
               (std::vector<ListedSession>{{code, false, 3, "1.11"}}));
+    // The router's forwarding the host was told of goes to the peers that find it.
+    windows->receive(looker, Find{kLobbyProtocolVersion, code});
+    serve();
+    ASSERT_EQ(looker.all<Found>().size(), 1u);
+    EXPECT_EQ(looker.all<Found>()[0].mappedPort, 40001);
     windows->close(h, {Departure::Kind::Left});
     windows->receive(looker, ListAsk{});
     serve();
