@@ -66,6 +66,10 @@ struct HostChoice {
         joinByCode;
     // A lobby's open sessions (--list). Empty where the build has none.
     std::function<std::vector<ListedSession>(const NetAddress& lobby)> listSessions;
+    // Starts the program anew with `arguments` (after its name), for a session the player
+    // started from the window's online panel, once the run before it has ended; returns only
+    // when it could not, with the exit status. Empty where no panel starts sessions.
+    std::function<int(const std::vector<std::string>& arguments)> startAnew = nullptr;
 };
 
 // Tells a page how the run ended (nothing for a window). The page keeps the last screen,

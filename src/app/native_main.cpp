@@ -1,7 +1,12 @@
 // The native program: the game in a window (or headless), a peer of an online session over
 // ENet, and a session's host for native peers over ENet and page peers over a WebSocket.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,12 +14,16 @@
 #include <string>
 #include <string_view>
 
+#include "app/error_print.h"
+#include "app/exit_status.h"
 #include "app/host_choice.h"
 #include "app/hosted_session.h"
 #include "app/options.h"
+#include "app/panel_settings.h"
 #include "app/program.h"
 #include "app/run_directories.h"
 #include "app/screenshot_directory.h"
+#include "app/window_panel.h"
 #include "hosts/net/host/host_backend.h"
 #include "hosts/net/host/port_mapping.h"
 #include "hosts/net/host/session_host.h"
@@ -34,8 +43,30 @@ std::unique_ptr<Backend> makeWindow(const Options& o, const fs::path& dir, const
     // would claim a pause that is not there. An online session is not held either: the
     // other side plays on.
     const bool hold = o.focusHold && !o.replay && !o.host && !isPeer(o);
-    return makeSdlBackend(
-        WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold, o.padSpeed});
+    const fs::path data = playerDataDirectory(o);
+    // A peer that would find no content is refused in the panel, the game going on, rather
+    // than after the window has closed.
+    auto panel = std::make_shared<WindowPanel>(
+        o, data.empty() ? fs::path() : data / kPanelSettingsName,
+        [argv0](const Options& next) { contentDirectory(next, argv0); },
+        // The window waits for the list: no longer than a lobby that answers at all takes.
+        [](const NetAddress& lobby) { return listSessions(lobby, std::chrono::seconds(2)); });
+    return makeSdlBackend(WindowOptions{o.fullscreen, o.scale, shots, o.mouseSpeed, hold,
+                                        o.padSpeed, std::move(panel), o.online});
+}
+
+// The program again, in this process, as the player asked in the online panel: never through
+// a shell, the arguments as they are.
+int startAnew(const char* argv0, const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{argv0};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string program = programPath(argv0).string();
+    execv(program.c_str(), argv.data());
+    printError("cannot start " + program + " again: " + std::strerror(errno));
+    return kExitFatal;
 }
 
 // The session's host listening at --host (and --web-port), served on each turn by its layer,
@@ -81,6 +112,10 @@ int main(int argc, char** argv) {
         .page = std::nullopt,
         .joinByCode = joinByCode,
         .listSessions = [](const NetAddress& lobby) { return listSessions(lobby); },
+        .startAnew =
+            [argv0](const std::vector<std::string>& arguments) {
+                return startAnew(argv0, arguments);
+            },
     };
     return runProgram(argc, argv, window);
 }

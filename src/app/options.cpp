@@ -195,6 +195,10 @@ constexpr OptionRow kOptions[] = {
      "a round trip late (by default the top ship answers your mouse at\n"
      "once, in the fight run on ahead of the journal)\n",
      true, [](Options& o, const OptionValue&) { o.noPrediction = true; }},
+    {"--online", "",
+     "window: open the online panel at start, where a session is hosted,\n"
+     "joined or watched without a terminal (F9 opens and closes it)\n",
+     false, [](Options& o, const OptionValue&) { o.online = true; }},
     {"--keep-dir", "",
      "--replay, --join or --watch without --dir: keep the temporary\n"
      "directory of the game's files and name it\n",
@@ -281,6 +285,9 @@ void checkCombinations(const Options& o) {
         throw BadOptions{
             "--join and --watch take the session from the host; they do not go with --record, "
             "--battle, --clock or --dir"};
+    if (o.online && o.headless)
+        throw BadOptions{
+            "--online opens the window's online panel; it does not go with --headless"};
     if (o.noPrediction && !o.join) throw BadOptions{"--no-prediction belongs to a player's --join"};
     if (o.keepDir && (!(o.replay || peer) || o.dir))
         throw BadOptions{
@@ -312,9 +319,10 @@ std::string helpText() {
     return text + std::string(kAfterOptions);
 }
 
-Options parseOptions(int argc, char** argv, bool inPage) {
+namespace {
+
+Options parse(const std::vector<std::string_view>& args, bool inPage) {
     Options o;
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         std::optional<std::string_view> inlineValue;
@@ -333,6 +341,16 @@ Options parseOptions(int argc, char** argv, bool inPage) {
     checkCombinations(o);
     checkLobby(o);
     return o;
+}
+
+}  // namespace
+
+Options parseOptions(int argc, char** argv, bool inPage) {
+    return parse(std::vector<std::string_view>(argv + 1, argv + argc), inPage);
+}
+
+Options parseArguments(const std::vector<std::string>& arguments, bool inPage) {
+    return parse(std::vector<std::string_view>(arguments.begin(), arguments.end()), inPage);
 }
 
 }  // namespace korv

@@ -42,7 +42,8 @@ struct Options {
     // --lobby: where --host lists its session, and where --join and --watch find the session
     // of the code they then hold (as join->host, in capitals), or --list lists them.
     std::optional<NetAddress> lobby;
-    bool list = false;  // --list: print the lobby's open sessions and exit
+    bool list = false;    // --list: print the lobby's open sessions and exit
+    bool online = false;  // --online: the window's online panel open at start
 };
 
 // A peer of an online session plays the host's journal as it comes.
@@ -91,5 +92,7 @@ std::string helpText();
 // Throws BadOptions, or EarlyExit after --help or --version. In a page the options it has no
 // use for are refused.
 Options parseOptions(int argc, char** argv, bool inPage);
+// The same for the arguments after the program's name (the online panel's session).
+Options parseArguments(const std::vector<std::string>& arguments, bool inPage);
 
 }  // namespace korv

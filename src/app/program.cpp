@@ -6,6 +6,7 @@
 #include "app/error_print.h"
 #include "app/exit_status.h"
 #include "app/options.h"
+#include "app/panel_session.h"
 #include "app/run.h"
 #include "app/signal_ending.h"
 #include "platform/fatal_error.h"
@@ -27,6 +28,10 @@ int runProgram(int argc, char** argv, const HostChoice& choice) {
     // A run that a signal ended has cleaned up by now: the program ends by that signal.
     try {
         return endAsSignalled(run(options, choice));
+    } catch (const SessionChange& change) {
+        // The run before it has ended in order, its window closed.
+        if (!choice.startAnew) return endAsSignalled(0);
+        return endAsSignalled(choice.startAnew(panelSessionArguments(options, change.arguments())));
     } catch (const FatalError& e) {  // the window could not be opened
         printError(e.what());
         reportEnd(choice, kExitFatal, e.what());

@@ -57,6 +57,8 @@ std::optional<int> joinSession(const Options& o, const HostChoice& choice, Sessi
     try {
         stack.join(o.headless ? nullptr : display);
         return std::nullopt;
+    } catch (const SessionChange&) {
+        throw;  // the online panel starts another session instead
     } catch (const QuitRequest&) {
         return 0;  // the window closed before the host answered
     } catch (const FatalError& e) {
@@ -107,6 +109,8 @@ void giveScript(const Options& o, const fs::path& dir, HeadlessBackend* headless
 struct Played {
     int status = 0;
     std::optional<std::string> fatal;  // the error that ended the game (UTF-8)
+    // The options of the session the online panel started, once this run has ended.
+    std::optional<std::vector<std::string>> next;
 };
 
 // The game's screens until they end, or until an error ends them; the error is said on
@@ -119,6 +123,8 @@ Played play(const Options& o, const fs::path& dir, HeadlessBackend* headless,
         giveScript(o, dir, headless, script);
         runGame(game);
         stack.finishReplay(services.framebuffer());
+    } catch (const SessionChange& change) {
+        played.next = change.arguments();
     } catch (const QuitRequest&) {
         played.status = 0;
     } catch (const FatalError& e) {
@@ -203,6 +209,9 @@ int run(const Options& o, const HostChoice& choice) {
     if (status == 0 && !stack.journalWhole()) status = kExitJournalIncomplete;
     // A peer's page says how the session ended: the host ended it, or the error.
     reportEnd(choice, status, over ? std::string(kHostEndedShown) : played.fatal.value_or(""));
+    // Everything of this run is closed (the journal, the session, the window goes with the
+    // stack): the program may start the next.
+    if (played.next) throw SessionChange(*played.next);
     return status;
 }
 

@@ -17,9 +17,9 @@ bool isPauseKey(const std::string& c) {
 
 void movePlayer(Game& game, int dx) {
     BattleState& b = game.battle;
-    game.screen.put(game.sprites.playerShip, b.playerX, b.playerY);
+    const int from = b.playerX;
     b.playerX = static_cast<std::int16_t>(b.playerX + dx);
-    game.screen.put(game.sprites.playerShip, b.playerX, b.playerY);
+    game.screen.move(game.sprites.playerShip, from, b.playerY, b.playerX, b.playerY);
 }
 
 // Motion, weapon cycling and firing follow the scan code of the last key event, so a held

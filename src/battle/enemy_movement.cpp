@@ -7,9 +7,9 @@ namespace korv {
 void moveEnemy(Game& game, int dx) {
     BattleState& b = game.battle;
     const SpriteBuffer* sprite = enemySprite(game);
-    if (sprite) game.screen.put(*sprite, b.enemyX, b.enemyY);
+    const int from = b.enemyX;
     b.enemyX = static_cast<std::int16_t>(b.enemyX + dx);
-    if (sprite) game.screen.put(*sprite, b.enemyX, b.enemyY);
+    if (sprite) game.screen.move(*sprite, from, b.enemyY, b.enemyX, b.enemyY);
 }
 
 void driftEnemy(Game& game) {

@@ -27,9 +27,9 @@ std::int16_t i16(int v) {
 
 void moveSecondShip(Game& game, int dx) {
     BattleState& b = game.battle;
-    game.screen.put(game.sprites.duelShip, b.enemyX, b.enemyY);
+    const int from = b.enemyX;
     b.enemyX = i16(b.enemyX + dx);
-    game.screen.put(game.sprites.duelShip, b.enemyX, b.enemyY);
+    game.screen.move(game.sprites.duelShip, from, b.enemyY, b.enemyX, b.enemyY);
 }
 
 // Kept: a click while the selected weapon is still out does nothing and is not kept for

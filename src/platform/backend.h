@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
@@ -19,6 +21,19 @@ struct HostView {
     const TextGrid& text;
     Keyboard& keyboard;
     Mouse& mouse;
+};
+
+// Where peers join a session this program hosts, for a window's online panel to tell the
+// player what to give them: "a.b.c.d:port" for programs, and for pages when a web port is on;
+// where peers on the internet join once the home router forwards the port; and the session's
+// code once a lobby has listed it.
+struct SessionInvitation {
+    std::vector<std::string> addresses;
+    std::vector<std::string> pageAddresses;
+    std::string internet;
+    std::string code;
+
+    bool operator==(const SessionInvitation&) const = default;
 };
 
 // The host side of the platform, under src/hosts/: a window (sdl/), a page (web/) or a
@@ -51,6 +66,8 @@ class Backend {
     virtual void showSessionStatus(std::string_view /*status*/) {}
     // A passing event of the session (a player joined): a window shows it for a few seconds.
     virtual void showSessionNote(std::string_view /*note*/) {}
+    // Where peers join the session this program hosts: a window's online panel shows it.
+    virtual void showSessionInvitation(const SessionInvitation& /*invitation*/) {}
     // What the session has to say over the picture, until another overlay replaces it (an
     // empty one clears it): a window and a page draw it over what they present, fullscreen
     // too; a headless run has nothing to draw on.

@@ -31,11 +31,23 @@ void verticalRun(Framebuffer& fb, int x, int y1, int y2, std::uint8_t c) {
     for (int y = y1; y <= y2; ++y) fb.at(x, y) = c;
 }
 
+// The rectangle with corners (x1, y1) and (x2, y2) in either order, cut to the screen: what
+// a shape drawn within them may have changed.
+PixelRect within(long x1, long y1, long x2, long y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const auto cut = [](long v, int size) {
+        return static_cast<int>(std::clamp(v, -1L, long{size}));
+    };
+    return {cut(x1, kScreenWidth), cut(y1, kScreenHeight), cut(x2, kScreenWidth),
+            cut(y2, kScreenHeight)};
+}
+
 }  // namespace
 
 void plotPixel(Framebuffer& fb, int x, int y, int colour) {
     setClipped(fb, x, y, drawnColour(colour));
-    fb.countChange();
+    fb.countChange(PixelRect{x, y, x, y});
 }
 
 void drawLine(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
@@ -46,7 +58,7 @@ void drawLine(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
         } else {
             verticalRun(fb, x1, y1, y2, c);
         }
-        return fb.changed();
+        return fb.changed(within(x1, y1, x2, y2));
     }
     // Bresenham over the whole line, each pixel clipped, so a line that leaves the screen
     // keeps the same pixels on it as the unclipped line would have.
@@ -69,7 +81,7 @@ void drawLine(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
             y += sy;
         }
     }
-    fb.changed();
+    fb.changed(within(x1, y1, x2, y2));
 }
 
 void drawBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
@@ -78,22 +90,23 @@ void drawBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
     horizontalRun(fb, x1, x2, y2, c);
     verticalRun(fb, x1, y1, y2, c);
     verticalRun(fb, x2, y1, y2, c);
-    fb.changed();
+    fb.changed(within(x1, y1, x2, y2));
 }
 
 void fillBox(Framebuffer& fb, int x1, int y1, int x2, int y2, int colour) {
     const std::uint8_t c = drawnColour(colour);
+    const PixelRect drawn = within(x1, y1, x2, y2);
     if (y1 > y2) std::swap(y1, y2);
     y1 = std::max(y1, 0);
     y2 = std::min(y2, kScreenHeight - 1);
     for (int y = y1; y <= y2; ++y) horizontalRun(fb, x1, x2, y, c);
-    fb.changed();
+    fb.changed(drawn);
 }
 
 void drawCircle(Framebuffer& fb, int cx, int cy, double radius, int colour) {
     const std::uint8_t c = drawnColour(colour);
     // A negative, infinite or undefined radius has no outline to draw.
-    if (!(radius >= 0) || !std::isfinite(radius)) return fb.changed();
+    if (!(radius >= 0) || !std::isfinite(radius)) return fb.changed(PixelRect{});
     // One octant from the top going right: for each column offset x the row offset is the
     // circle's height there, rounded; the other seven octants are its mirror images. Stops
     // where the octant meets the diagonal, so every point is the nearest pixel to the true
@@ -108,7 +121,11 @@ void drawCircle(Framebuffer& fb, int cx, int cy, double radius, int colour) {
         const int py[8] = {y, y, -y, -y, x, x, -x, -x};
         for (int i = 0; i < 8; ++i) setClipped(fb, cx + px[i], cy + py[i], c);
     }
-    fb.changed();
+    // Every point lies within the rounded radius of the centre.
+    const long reach = std::lround(radius) + 1;
+    fb.changed(radius < 1e6
+                   ? within(long{cx} - reach, long{cy} - reach, long{cx} + reach, long{cy} + reach)
+                   : PixelRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
 }
 
 void floodFill(Framebuffer& fb, int x, int y, int colour, int borderColour) {

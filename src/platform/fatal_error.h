@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korv {
 
@@ -17,6 +19,19 @@ class FatalError : public std::runtime_error {
 class QuitRequest : public std::exception {
   public:
     const char* what() const noexcept override { return "quit requested"; }
+};
+
+// Thrown when the player starts another online session from the window's online panel: the
+// run ends as on a quit, and the program starts anew with these options (already checked as
+// the command line's would be).
+class SessionChange : public QuitRequest {
+  public:
+    explicit SessionChange(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+    const char* what() const noexcept override { return "another session requested"; }
+    const std::vector<std::string>& arguments() const { return arguments_; }
+
+  private:
+    std::vector<std::string> arguments_;
 };
 
 }  // namespace korv

@@ -2,6 +2,11 @@
 
 namespace korv {
 
+void Framebuffer::touchGuarded(const PixelRect& drawn) {
+    for (int i = 0; i < guarded.count; ++i)
+        if (drawn.meets(guarded.areas[i])) guarded.touched |= std::uint32_t{1} << i;
+}
+
 void Framebuffer::askWatch() const {
     watch->drawn(*this);
 }

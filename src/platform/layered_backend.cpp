@@ -38,6 +38,10 @@ void LayeredBackend::showSessionNote(std::string_view note) {
     if (below_) below_->showSessionNote(note);
 }
 
+void LayeredBackend::showSessionInvitation(const SessionInvitation& invitation) {
+    if (below_) below_->showSessionInvitation(invitation);
+}
+
 void LayeredBackend::showSessionOverlay(const SessionOverlay& overlay) {
     if (below_) below_->showSessionOverlay(overlay);
 }

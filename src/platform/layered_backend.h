@@ -25,6 +25,7 @@ class LayeredBackend : public Backend {
     DrawWatch* drawWatch() override;
     void showSessionStatus(std::string_view status) override;
     void showSessionNote(std::string_view note) override;
+    void showSessionInvitation(const SessionInvitation& invitation) override;
     void showSessionOverlay(const SessionOverlay& overlay) override;
     void showFatalError(HostView& view, std::string_view message) override;
     bool limitIdleSleep(std::chrono::microseconds longest) override;

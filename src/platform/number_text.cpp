@@ -78,14 +78,18 @@ std::optional<double> parseDecimal(std::string_view text) {
     return value;
 }
 
-std::string formatNumber(long value) {
+char* writeNumber(char* out, long value) {
     // " 5 " / "-5 ": the sign's place holds a blank for numbers that have none.
-    char buf[24];
-    char* p = buf;
+    char* p = out;
     if (value >= 0) *p++ = ' ';
-    p = std::to_chars(p, buf + sizeof buf - 1, value).ptr;
+    p = std::to_chars(p, out + kMostNumberBytes - 1, value).ptr;
     *p++ = ' ';
-    return std::string(buf, p);
+    return p;
+}
+
+std::string formatNumber(long value) {
+    char buf[kMostNumberBytes];
+    return std::string(buf, writeNumber(buf, value));
 }
 
 double numericValue(std::string_view text) {

@@ -10,6 +10,9 @@ namespace korv {
 // The platform's print-number form: a blank (or "-"), the digits, one trailing blank.
 // 5 -> " 5 ", -5 -> "-5 ".
 std::string formatNumber(long value);
+// The same written at `out`, which has room for kMostNumberBytes; returns the end.
+inline constexpr std::size_t kMostNumberBytes = 24;
+char* writeNumber(char* out, long value);
 
 // The numeric value of a piece of text: leading blanks skipped, an optional sign, digits with
 // an optional decimal part, stopping at the first character that cannot continue the number;

@@ -13,6 +13,7 @@
 #include "platform/mouse.h"
 #include "platform/random_source.h"
 #include "platform/sprite_buffer.h"
+#include "platform/text_block.h"
 #include "platform/text_grid.h"
 
 namespace korv {
@@ -48,6 +49,7 @@ class ScreenServices {
         printAt(placed.row, placed.column, placed.text, lineEnd);
     }
     void printZone() { text_.nextZone(); }
+    void printBlock(const TextBlock& block) { text_.printBlock(block); }
 
     void pixel(int x, int y, int colour) { plotPixel(fb_, x, y, colour); }
     void line(int x1, int y1, int x2, int y2, int colour) { drawLine(fb_, x1, y1, x2, y2, colour); }
@@ -64,6 +66,10 @@ class ScreenServices {
         sprite.capture(fb_, x1, y1, x2, y2);
     }
     void put(const SpriteBuffer& sprite, int x, int y) { sprite.putXor(fb_, x, y); }
+    // A put at (fromX, fromY), then one at (toX, toY).
+    void move(const SpriteBuffer& sprite, int fromX, int fromY, int toX, int toY) {
+        sprite.moveXor(fb_, fromX, fromY, toX, toY);
+    }
     // Entry 0-255 to red, green, blue 0-63.
     void setPalette(int entry, int red, int green, int blue);
 

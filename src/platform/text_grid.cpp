@@ -13,6 +13,7 @@ namespace korv {
 
 void TextGrid::clearShadow() {
     for (auto& row : shadow_) row.fill(' ');
+    lastBlock_.forget();
 }
 
 void TextGrid::takeStateOf(const TextGrid& other) {
@@ -20,6 +21,7 @@ void TextGrid::takeStateOf(const TextGrid& other) {
     column_ = other.column_;
     colour_ = other.colour_;
     shadow_ = other.shadow_;
+    lastBlock_.forget();
 }
 
 void TextGrid::home() {
@@ -68,20 +70,52 @@ void TextGrid::putGlyph(std::uint8_t code) {
 }
 
 void TextGrid::print(std::string_view cp866, bool lineEnd) {
+    const PixelRect drawn = cellsAhead(cp866.size());
     for (const char ch : cp866) putGlyph(static_cast<std::uint8_t>(ch));
     // After text that filled its row the line end is that row's wrap: no empty row follows.
     if (lineEnd) newLine();
-    fb_.changed();
+    fb_.changed(drawn);
+}
+
+PixelRect TextGrid::cellsAhead(std::size_t count) const {
+    if (count == 0) return {};
+    const std::size_t room =
+        column_ > kTextColumns ? 0 : static_cast<std::size_t>(kTextColumns - column_ + 1);
+    // A print that wraps goes on in the rows below, or scrolls the whole screen.
+    if (count > room) return {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+    const int last = column_ + static_cast<int>(count) - 1;
+    return {(column_ - 1) * kGlyphWidth, (row_ - 1) * kGlyphHeight, last * kGlyphWidth - 1,
+            row_ * kGlyphHeight - 1};
+}
+
+void TextGrid::printBlock(const TextBlock& block) {
+    // Text by text, each left out only if its cells hold at that moment what its print would
+    // leave there: the screen is then at every step what printing each text would make it.
+    // (A text printed before may have reached a later one's cells; that is seen too.)
+    bool drew = false;
+    for (int i = 0; i < block.size(); ++i) {
+        const TextBlock::Text& t = block.text(i);
+        locate(t.row, t.column);
+        if (lastBlock_.stillShows(block, i, colour_, fb_)) {
+            column_ += t.length;  // a recorded text ends within its row
+            if (t.lineEnd) newLine();
+            continue;
+        }
+        print(block.bytes(t), t.lineEnd);
+        drew = true;
+    }
+    if (!drew && block.size() > 0) fb_.changed(PixelRect{});  // counted as the prints would be
+    lastBlock_.record(block, colour_, fb_);
 }
 
 void TextGrid::newLine() {
     column_ = 1;
     if (row_ < kTextRows) {
         ++row_;
+        fb_.changed(PixelRect{});  // only the cursor moved
     } else {
         scrollUp();
     }
-    fb_.changed();
 }
 
 void TextGrid::nextZone() {
@@ -94,6 +128,7 @@ void TextGrid::nextZone() {
             drawCell(row_, column_, ' ');
             ++column_;
         }
+        fb_.changed();
         newLine();
         return;
     }

@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "platform/framebuffer.h"
+#include "platform/printed_block.h"
+#include "platform/text_block.h"
+#include "platform/text_cells.h"
 
 namespace korv {
-
-inline constexpr int kTextRows = 30;
-inline constexpr int kTextColumns = 80;
 
 // The 80x30 grid of 8x16 cells over the framebuffer. Printing redraws each cell whole (the
 // glyph in the text colour, the rest colour 0), wraps at column 80 and scrolls the whole
@@ -30,6 +30,10 @@ class TextGrid {
     int column() const { return column_; }
 
     void print(std::string_view cp866, bool lineEnd);
+    // Each text of the block as locate and print would put it. A block that would draw only
+    // what its cells already show (the same texts in the same colour as the last block, over
+    // cells nothing has touched since) moves the cursor and draws nothing.
+    void printBlock(const TextBlock& block);
     void newLine();
     // Moves to the next print zone, the next column 1 + 14k after the cursor (15, 29, ... 71),
     // blanking the cells it passes; from column 71 on, that is column 1 of the next row.
@@ -48,6 +52,8 @@ class TextGrid {
     void takeStateOf(const TextGrid& other);
 
   private:
+    // The pixels of the next `count` cells a print would draw from the cursor on.
+    PixelRect cellsAhead(std::size_t count) const;
     void putGlyph(std::uint8_t code);
     void drawCell(int row, int column, std::uint8_t code);
     void scrollUp();
@@ -56,7 +62,9 @@ class TextGrid {
     int row_ = 1;
     int column_ = 1;
     int colour_ = 15;
-    std::array<std::array<char, kTextColumns>, kTextRows> shadow_{};
+    TextShadow shadow_{};
+    // Not taken over by takeStateOf: it is checked against the cells before it is trusted.
+    PrintedBlock lastBlock_;
 };
 
 }  // namespace korv

@@ -50,6 +50,8 @@ TEST(Options, BadOptionsGetAMessageAndStatusTwo) {
          "--no-port-mapping belongs to a session's --host"},
         {{"--watch", "127.0.0.1", "--no-prediction"},
          "--no-prediction belongs to a player's --join"},
+        // The panel is the window's: a headless run has nowhere to draw it.
+        {{"--headless", "--online"}, "--online opens the window's online panel"},
     };
     for (const Case& c : cases) {
         GameDir dir;

@@ -119,6 +119,32 @@ TEST_F(Panel, DuelWeaponLabelsForBothPlayers) {
     }
 }
 
+// The panel is printed every frame: a shot drawn over it is wiped at the next frame, and so is
+// the picture that the shot's erasing put then leaves on the fresh panel.
+TEST_F(Panel, AShotOverThePanelAndItsEraseAreBothWipedByTheNextFrame) {
+    giveSpritesPictures(game);
+    p.battleNumber = 1;
+    p.armour = 95, p.maxArmour = 250;
+    b.selectedWeapon = 1;
+    drawStatusPanel(game);
+    const Framebuffer clean = services.framebuffer();
+    const auto sameCells = [&] {
+        // Rows 2 to 3 of the text grid: "Вы:" and the hull's numbers.
+        for (int y = 16; y < 48; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (services.framebuffer().at(x, y) != clean.at(x, y)) return false;
+        return true;
+    };
+    const SpriteBuffer& shot = game.sprites.enemyShotSprite;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        services.put(shot, 50, 20);  // the shot drawn, then erased
+        EXPECT_FALSE(sameCells());
+        drawStatusPanel(game);
+        EXPECT_TRUE(sameCells());
+    }
+}
+
 TEST_F(Panel, OtherBattleNumbersPrintNothing) {
     p.battleNumber = 0;
     drawStatusPanel(game);

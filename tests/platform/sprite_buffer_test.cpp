@@ -54,12 +54,14 @@ struct PutCase {
 
 // A put anywhere, across any edge or wholly off the screen, changes exactly the covered
 // on-screen pixels by exclusive-or, and the second put brings the screen back bit for bit.
-// The largest ship and a one-pixel beam, which takes a path of its own.
+// The largest ship, a one-pixel beam, which takes a path of its own, and widths that fill
+// their padded rows or not, within the unrolled widths and beyond them.
 TEST(SpriteBuffer, PutsAreClippedAtEveryEdgeAndUndoThemselves) {
     struct Size {
         int w, h;
     };
-    for (const Size size : {Size{88, 86}, Size{1, 51}}) {
+    for (const Size size : {Size{88, 86}, Size{1, 51}, Size{2, 2}, Size{6, 6}, Size{9, 9},
+                            Size{16, 3}, Size{17, 5}, Size{100, 7}}) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         const SpriteBuffer sprite = capturedSprite(size.w, size.h);
         const PutCase cases[] = {
@@ -95,6 +97,55 @@ TEST(SpriteBuffer, PutsAreClippedAtEveryEdgeAndUndoThemselves) {
             sprite.putXor(fb, c.x, c.y);
             EXPECT_EQ(fb.pixels, original.pixels);
         }
+    }
+}
+
+// A move is a put where the ship was and one where it goes, whatever the step, its direction,
+// the edges crossed and the steps before it; also after a new picture is captured into the
+// same buffer, which a step made of the old one must not outlive.
+TEST(SpriteBuffer, AMoveIsAPutWhereTheShipWasAndOneWhereItGoes) {
+    struct Size {
+        int w, h;
+    };
+    struct Step {
+        int dx, dy;
+    };
+    const Step steps[] = {{1, 0},  {-1, 0},  {3, 0},  {-3, 0}, {7, 0},
+                          {16, 0}, {-16, 0}, {17, 0}, {0, 5},  {3, -2}};
+    const PutCase places[] = {
+        {"inside", 200, 200},       {"left edge", -20, 100},   {"right edge", 600, 100},
+        {"top edge", 300, -10},     {"bottom edge", 300, 470}, {"exact fit", 552, 394},
+        {"bottom-right", 620, 470}, {"far away", -30000, 9},
+    };
+    for (const Size size : {Size{88, 86}, Size{44, 41}, Size{9, 9}, Size{2, 2}, Size{1, 51}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        const SpriteBuffer sprite = capturedSprite(size.w, size.h);
+        for (const PutCase& from : places) {
+            SCOPED_TRACE(from.where);
+            Framebuffer moved = patterned(), put = moved;
+            int x = from.x, y = from.y;
+            for (const Step step : steps) {
+                SCOPED_TRACE(std::to_string(step.dx) + "," + std::to_string(step.dy));
+                sprite.moveXor(moved, x, y, x + step.dx, y + step.dy);
+                sprite.putXor(put, x, y);
+                sprite.putXor(put, x + step.dx, y + step.dy);
+                ASSERT_EQ(moved.pixels, put.pixels);
+                x += step.dx;
+                y += step.dy;
+            }
+        }
+    }
+    SpriteBuffer sprite(20 * 20);
+    Framebuffer source = patterned();
+    Framebuffer moved = patterned(), put = moved;
+    for (int picture = 0; picture < 2; ++picture) {
+        SCOPED_TRACE(picture);
+        sprite.capture(source, 0, 0, 19, 19);
+        sprite.moveXor(moved, 100, 100, 103, 100);
+        sprite.putXor(put, 100, 100);
+        sprite.putXor(put, 103, 100);
+        ASSERT_EQ(moved.pixels, put.pixels);
+        fillBox(source, 0, 0, 19, 19, 9);
     }
 }
 

@@ -10,8 +10,8 @@
 namespace korv::test {
 
 // A backend that only writes down the calls that reach it, one word each ("clock", "turn",
-// "capture", "asked", "watch", "status", "note", "overlay", "fatal", "limit", "sleep"), for the
-// layers above it.
+// "capture", "asked", "watch", "status", "note", "invitation", "overlay", "fatal", "limit",
+// "sleep"), for the layers above it.
 class CallLogBackend : public Backend, private DrawWatch {
   public:
     std::vector<std::string> calls;
@@ -37,6 +37,10 @@ class CallLogBackend : public Backend, private DrawWatch {
     void showSessionNote(std::string_view note) override {
         calls.push_back("note");
         said = note;
+    }
+    void showSessionInvitation(const SessionInvitation& invitation) override {
+        calls.push_back("invitation");
+        said = invitation.addresses.empty() ? std::string() : invitation.addresses.front();
     }
     void showSessionOverlay(const SessionOverlay& overlay) override {
         calls.push_back("overlay");
@@ -70,6 +74,10 @@ inline const BackendCall kBackendCalls[] = {
     {"watch", [](Backend& b, HostView&) { b.drawWatch(); }},
     {"status", [](Backend& b, HostView&) { b.showSessionStatus("status from above"); }},
     {"note", [](Backend& b, HostView&) { b.showSessionNote("note from above"); }},
+    {"invitation",
+     [](Backend& b, HostView&) {
+         b.showSessionInvitation(SessionInvitation{{"10.0.0.1:31866"}, {}, "", ""});
+     }},
     {"overlay",
      [](Backend& b, HostView&) {
          b.showSessionOverlay(SessionOverlay{SessionOverlay::Tone::Calm, {"overlay from above"}});

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cassert>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "hosts/sdl/sdl_video.h"
 #include "hosts/sdl/window_title.h"
 #include "hosts/sdl/x11_window.h"
+#include "hosts/shared/online_panel.h"
 #include "hosts/shared/overlay_picture.h"
 #include "hosts/shared/png_writer.h"
 #include "platform/cp866.h"
@@ -36,7 +38,8 @@ constexpr auto kPumpInterval = 1ms;
 constexpr auto kBusyPresentDelay = 4ms;
 // How often a fatal error's screen looks for the key that ends it.
 constexpr auto kFatalErrorPoll = 20ms;
-constexpr const char* kPressAKey = "Нажмите клавишу, чтобы закрыть (press a key to close)";
+constexpr std::string_view kPressAKey = "Нажмите клавишу, чтобы закрыть (press a key to close)";
+constexpr std::string_view kPanelToo = "F9: игра по сети (online play)";
 
 // Saves the picture under the first free name korvalidy-NNNN.png in `dir`, made if missing.
 std::filesystem::path saveNewScreenshot(const Framebuffer& fb, const std::filesystem::path& dir) {
@@ -72,6 +75,12 @@ class SdlBackend final : public Backend, private DrawWatch {
           mouseSpeed_(options.mouseSpeed),
           focusHold_(options.focusHold),
           pads_(options.padSpeed) {
+        if ((panelServices_ = options.panel)) {
+            panel_.emplace(*panelServices_);
+            if (options.panelOpen) panel_->open();
+            applyHold();
+            showOverlay();
+        }
         assert(options.mouseSpeed >= 1 && options.mouseSpeed <= 8);
         assert(options.padSpeed >= 1 && options.padSpeed <= 16);
         // The duel's ship turns on the sign and size of each motion, so the motion has to
@@ -104,8 +113,19 @@ class SdlBackend final : public Backend, private DrawWatch {
         return true;
     }
     void showFatalError(HostView& view, std::string_view message) override;
+    // One event while a fatal error's screen waits: true when it ends the wait.
+    bool endsTheFatalError(const SDL_Event& e, HostView& view);
     void showSessionStatus(std::string_view status) override {
         title_.setSession(std::string(status));
+        if (panel_) {
+            panel_->showStatus(status);
+            showOverlay();
+        }
+    }
+    void showSessionInvitation(const SessionInvitation& invitation) override {
+        if (!panel_) return;
+        panel_->showInvitation(invitation);
+        showOverlay();
     }
     void showSessionNote(std::string_view note) override {
         title_.note(std::string(note), Clock::now());
@@ -114,8 +134,8 @@ class SdlBackend final : public Backend, private DrawWatch {
     void showSessionOverlay(const SessionOverlay& overlay) override {
         if (overlay == overlay_) return;
         overlay_ = overlay;
-        video_.setOverlay(OverlayPicture(overlay));
-        overlayChanged_ = true;
+        overlayStale_ = true;
+        showOverlay();
     }
 
   private:
@@ -138,6 +158,18 @@ class SdlBackend final : public Backend, private DrawWatch {
     void saveScreenshot(const Framebuffer& fb);
     // Shows the title as it stands now, when it changed.
     void showTitle();
+    // Puts the open panel over the picture, else the session's overlay, when it changed.
+    void showOverlay();
+    // A key while the panel is open, or the key that opens and closes it: none for the game.
+    void panelKey(const SDL_KeyboardEvent& e, HostView& view);
+    void setPanelOpen(bool open, HostView& view);
+    // A click at window pixel (x, y) while the panel is open.
+    void panelClick(int x, int y);
+    // What the open panel asked for: the run ends as on a quit, and the program starts it.
+    void startAsked(const std::optional<std::vector<std::string>>& started);
+    // The clock stands still while the focus is away, or while the panel is open in a game
+    // that is held without focus: the player's attention is elsewhere either way.
+    void applyHold();
 
     SdlSession session_;
     SdlVideo video_;
@@ -162,7 +194,16 @@ class SdlBackend final : public Backend, private DrawWatch {
     bool exposed_ = true;
     SessionOverlay overlay_;
     bool overlayChanged_ = false;  // since the last present
-    bool textBlocked_ = false;     // the last key went down with Ctrl or Alt held
+    std::shared_ptr<PanelServices> panelServices_;
+    std::optional<OnlinePanel> panel_;
+    OverlayPicture panelPicture_;  // as shown, for the clicks on it
+    // What the video shows over the picture: the panel's rows of this generation, or (none)
+    // the session's overlay, unless that has changed since.
+    std::optional<std::uint64_t> panelShown_;
+    bool overlayStale_ = true;
+    std::bitset<SDL_NUM_SCANCODES> panelKeys_;  // pressed in the panel, released to nobody
+    bool focusHeld_ = false;
+    bool textBlocked_ = false;  // the last key went down with Ctrl or Alt held
     bool captureWanted_ = false;
     bool focused_ = true;
     bool captured_ = false;
@@ -210,41 +251,148 @@ void SdlBackend::showTitle() {
 void SdlBackend::showFatalError(HostView& view, std::string_view message) {
     title_.setStatus(std::string(message));
     title_.setHeld(false);
+    // The last screen and what the session said over it: the panel starts nothing now.
+    if (panel_ && panel_->isOpen()) {
+        panel_->close();
+        showOverlay();
+    }
     showTitle();
     SDL_SetRelativeMouseMode(SDL_FALSE);
     // Keys pressed before the error do not end it: only a key pressed on its screen does.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-    // What the session said over the screen says too how to close it.
+    // What the session said over the screen says too how to close it, and how to start
+    // another session instead.
     if (overlay_.shown()) {
-        SessionOverlay closing = overlay_;
-        closing.lines.push_back(kPressAKey);
-        video_.setOverlay(OverlayPicture(closing));
+        overlay_.lines.emplace_back(kPressAKey);
+        if (panel_) overlay_.lines.emplace_back(kPanelToo);
+        overlayStale_ = true;
+        showOverlay();
     }
     video_.present(view.screen, true);
     for (;;) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) return;
-            if (e.type == SDL_WINDOWEVENT) {
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
-                video_.present(view.screen, true);  // exposed, resized, shown again
-            }
-            if (e.type != SDL_KEYDOWN || e.key.repeat) continue;
-            const SDL_Keysym& k = e.key.keysym;
-            if (k.scancode == SDL_SCANCODE_F12) {
-                saveScreenshot(view.screen);
-            } else if ((k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) &&
-                       (k.mod & KMOD_ALT)) {
-                video_.toggleFullscreen();
-            } else if (pcKeyOf(k).scanCode != 0) {
-                return;
-            }
-        }
+        while (SDL_PollEvent(&e))
+            if (endsTheFatalError(e, view)) return;
         if (!x11WaitForInput(video_.window(), static_cast<int>(kFatalErrorPoll.count())))
             std::this_thread::sleep_for(kFatalErrorPoll);
         showTitle();
     }
+}
+
+bool SdlBackend::endsTheFatalError(const SDL_Event& e, HostView& view) {
+    if (e.type == SDL_QUIT) return true;
+    if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        video_.present(view.screen, true);  // exposed, resized, shown again
+    }
+    // The panel opens over the last screen too: a join that failed is tried again from there.
+    if (panel_ && panel_->isOpen() && e.type == SDL_TEXTINPUT) {
+        panel_->type(e.text.text);
+        showOverlay();
+        video_.present(view.screen, true);
+        return false;
+    }
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    const SDL_Keysym& k = e.key.keysym;
+    if (k.scancode == SDL_SCANCODE_F12) {
+        saveScreenshot(view.screen);
+    } else if ((k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) &&
+               (k.mod & KMOD_ALT)) {
+        video_.toggleFullscreen();
+    } else if (panel_ && (k.scancode == SDL_SCANCODE_F9 || panel_->isOpen())) {
+        panelKey(e.key, view);
+        video_.present(view.screen, true);
+    } else if (pcKeyOf(k).scanCode != 0) {
+        return true;
+    }
+    return false;
+}
+
+void SdlBackend::showOverlay() {
+    const std::optional<std::uint64_t> wanted =
+        panel_ && panel_->isOpen() ? std::optional(panel_->generation()) : std::nullopt;
+    if (!overlayStale_ && panelShown_ == wanted) return;
+    overlayStale_ = false;
+    panelShown_ = wanted;
+    panelPicture_ =
+        wanted ? OverlayPicture(panel_->rows(), OnlinePanel::kColumns) : OverlayPicture();
+    video_.setOverlay(wanted ? panelPicture_ : OverlayPicture(overlay_));
+    overlayChanged_ = true;
+}
+
+void SdlBackend::panelKey(const SDL_KeyboardEvent& e, HostView& view) {
+    const SDL_Scancode sc = e.keysym.scancode;
+    if (e.type == SDL_KEYUP) {
+        panelKeys_.reset(sc);
+        return;
+    }
+    panelKeys_.set(sc);
+    if (sc == SDL_SCANCODE_F9) {
+        if (!e.repeat) setPanelOpen(!panel_->isOpen(), view);
+        return;
+    }
+    std::optional<OnlinePanel::Key> key;
+    switch (sc) {
+        case SDL_SCANCODE_UP:
+            key = OnlinePanel::Key::Up;
+            break;
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_TAB:
+            key = OnlinePanel::Key::Down;
+            break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            key = OnlinePanel::Key::Enter;
+            break;
+        case SDL_SCANCODE_ESCAPE:
+            key = OnlinePanel::Key::Escape;
+            break;
+        case SDL_SCANCODE_BACKSPACE:
+            key = OnlinePanel::Key::Backspace;
+            break;
+        default:
+            break;
+    }
+    if (!key) return;
+    const std::optional<std::vector<std::string>> started = panel_->press(*key);
+    if (!panel_->isOpen()) setPanelOpen(false, view);
+    startAsked(started);
+}
+
+void SdlBackend::panelClick(int x, int y) {
+    const SDL_Rect pic = video_.pictureRect();
+    if (pic.w <= 0 || pic.h <= 0 || x < pic.x || y < pic.y) return;
+    const int px = (x - pic.x) * kScreenWidth / pic.w, py = (y - pic.y) * kScreenHeight / pic.h;
+    if (!panelPicture_.covers(px, py)) return;
+    if (const auto row = panelPicture_.rowAt(py)) startAsked(panel_->click(*row));
+}
+
+void SdlBackend::startAsked(const std::optional<std::vector<std::string>>& started) {
+    showOverlay();
+    if (started) throw SessionChange(*started);
+}
+
+void SdlBackend::setPanelOpen(bool open, HostView& view) {
+    if (open) {
+        panel_->open();
+        // The game sees every held key let go: none stays down behind the panel.
+        view.keyboard.releaseAll();
+    } else {
+        panel_->close();
+    }
+    applyHold();
+    applyCapture();
+    showOverlay();
+}
+
+void SdlBackend::applyHold() {
+    const bool hold = focusHeld_ || (focusHold_ && panel_ && panel_->isOpen());
+    if (hold == clock_.held()) return;
+    if (hold)
+        clock_.hold();
+    else
+        clock_.letGo();
 }
 
 bool SdlBackend::pumpEvents(HostView& view) {
@@ -266,6 +414,11 @@ bool SdlBackend::handle(const SDL_Event& e, HostView& view) {
             return handleKey(e.key, view);
         case SDL_TEXTINPUT:
             if (textBlocked_) return false;
+            if (panel_ && panel_->isOpen()) {
+                panel_->type(e.text.text);
+                showOverlay();
+                return false;
+            }
             handleText(e.text.text, view);
             return true;
         case SDL_MOUSEMOTION:
@@ -276,6 +429,11 @@ bool SdlBackend::handle(const SDL_Event& e, HostView& view) {
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (panel_ && panel_->isOpen()) {
+                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
+                    panelClick(e.button.x, e.button.y);
+                return false;
+            }
             if (!captured_) return false;
             const int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
                             : e.button.button == SDL_BUTTON_RIGHT ? 2
@@ -304,6 +462,11 @@ bool SdlBackend::handleKey(const SDL_KeyboardEvent& e, HostView& view) {
     if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
         (e.keysym.mod & KMOD_ALT)) {
         if (!e.repeat) video_.toggleFullscreen();
+        return false;
+    }
+    if (panel_ && (sc == SDL_SCANCODE_F9 || panel_->isOpen() || panelKeys_[sc])) {
+        if (down) textBlocked_ = textInputBlockedBy(e.keysym.mod);
+        panelKey(e, view);
         return false;
     }
     const PcKey key = pcKeyOf(e.keysym);
@@ -337,7 +500,8 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& e) {
             // The player is elsewhere: the game waits for them, its timer standing still,
             // and goes on from the same moment when they come back.
             if (focusHold_ && hadFocus_ && x11WindowManagerRuns(video_.window()).value_or(true)) {
-                clock_.hold();
+                focusHeld_ = true;
+                applyHold();
                 title_.setHeld(true);
             }
             break;
@@ -345,7 +509,8 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& e) {
             focused_ = true;
             hadFocus_ = true;
             applyCapture();
-            clock_.letGo();
+            focusHeld_ = false;
+            applyHold();
             title_.setHeld(false);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -410,7 +575,8 @@ void SdlBackend::sleepIdle(HostView& view, Clock::time_point now) {
 }
 
 void SdlBackend::applyCapture() {
-    const bool capture = captureWanted_ && focused_;
+    // The open panel has the pointer: the duel's ship does not move under it.
+    const bool capture = captureWanted_ && focused_ && !(panel_ && panel_->isOpen());
     if (capture == captured_) return;
     // A driver without relative mode still reports relative motion beside the pointer's
     // position, so the game's mouse moves either way.

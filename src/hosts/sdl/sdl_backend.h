@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "hosts/shared/panel_services.h"
 #include "platform/backend.h"
 
 namespace korv {
@@ -20,7 +21,15 @@ struct WindowOptions {
     bool focusHold = true;
     // How fast the duel's second pad moves the mouse (see PadMouse): 1-16.
     int padSpeed = 4;
+    // What the online panel (F9) asks of the program; none: the window has no panel.
+    std::shared_ptr<PanelServices> panel = nullptr;
+    // The panel is open from the start.
+    bool panelOpen = false;
 };
+
+// The key that opens and closes the online panel: no screen of the game reads it, and the
+// window keeps F12 and Alt+Enter for itself.
+inline constexpr const char* kPanelKeyName = "F9";
 
 // The window backend. Throws a FatalError pointing to --headless when no window can be opened.
 std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& options);

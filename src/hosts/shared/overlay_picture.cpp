@@ -60,12 +60,37 @@ const std::array<std::array<std::uint8_t, 3>, 16>& standardRgb() {
 
 OverlayPicture::OverlayPicture(const SessionOverlay& overlay) {
     for (const std::string& line : overlay.lines) {
+        const bool heading = rows_.empty();
         wrap(shownBytes(line), rows_);
-        if (headingRows_ == 0) headingRows_ = rows_.size();
+        styles_.resize(rows_.size(), Style{heading ? kYellow : kWhite, std::nullopt, true});
     }
     if (rows_.size() > kMostRows) rows_.resize(kMostRows);
     if (rows_.empty()) return;
-    std::size_t columns = 0;
+    place(0);
+    draw(overlay.tone == SessionOverlay::Tone::Trouble ? kRed : kBlue);
+}
+
+OverlayPicture::OverlayPicture(const std::vector<OverlayRow>& rows, int columns) {
+    for (const OverlayRow& row : rows) {
+        if (rows_.size() == kMostListedRows) break;
+        std::string text = shownBytes(row.text);
+        if (text.size() > static_cast<std::size_t>(columns)) text.resize(columns);
+        rows_.push_back(std::move(text));
+        styles_.push_back(Style{row.ink, row.band, row.centred});
+    }
+    if (rows_.empty()) return;
+    place(static_cast<std::size_t>(columns));
+    draw(kBlue);
+}
+
+std::optional<std::size_t> OverlayPicture::rowAt(int py) const {
+    const int inside = py - y_ - kMarginY;
+    if (empty() || inside < 0) return std::nullopt;
+    const auto row = static_cast<std::size_t>(inside / kGlyphHeight);
+    return row < rows_.size() ? std::optional(row) : std::nullopt;
+}
+
+void OverlayPicture::place(std::size_t columns) {
     for (const std::string& row : rows_) columns = std::max(columns, row.size());
     width_ = static_cast<int>(columns) * kGlyphWidth + 2 * kMarginX;
     height_ = static_cast<int>(rows_.size()) * kGlyphHeight + 2 * kMarginY;
@@ -73,7 +98,6 @@ OverlayPicture::OverlayPicture(const SessionOverlay& overlay) {
     x_ = (kScreenWidth - width_) / 2;
     y_ = (kScreenHeight - height_) / 2;
     pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
-    draw(overlay.tone);
 }
 
 void OverlayPicture::fill(int left, int top, int w, int h, std::uint8_t colour) {
@@ -81,8 +105,7 @@ void OverlayPicture::fill(int left, int top, int w, int h, std::uint8_t colour) 
         std::fill_n(pixels_.begin() + py * width_ + left, w, colour);
 }
 
-void OverlayPicture::draw(SessionOverlay::Tone tone) {
-    const std::uint8_t ground = tone == SessionOverlay::Tone::Trouble ? kRed : kBlue;
+void OverlayPicture::draw(std::uint8_t ground) {
     fill(0, 0, width_, height_, ground);
     const int in = kFrameInset, w = width_ - 2 * kFrameInset, h = height_ - 2 * kFrameInset;
     fill(in, in, w, kFrameWidth, kYellow);
@@ -91,17 +114,21 @@ void OverlayPicture::draw(SessionOverlay::Tone tone) {
     fill(in + w - kFrameWidth, in, kFrameWidth, h, kYellow);
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const std::string& row = rows_[r];
-        const std::uint8_t ink = r < headingRows_ ? kYellow : kWhite;
-        // Each row centred in the box, on whole columns.
-        const int left = (width_ - static_cast<int>(row.size()) * kGlyphWidth) / 2;
+        const Style& style = styles_[r];
         const int top = kMarginY + static_cast<int>(r) * kGlyphHeight;
+        // A picked-out row's band runs between the frame's sides.
+        if (style.band)
+            fill(in + kFrameWidth + 2, top, w - 2 * kFrameWidth - 4, kGlyphHeight, *style.band);
+        // On whole columns: centred in the box, or after the left margin.
+        const int left =
+            style.centred ? (width_ - static_cast<int>(row.size()) * kGlyphWidth) / 2 : kMarginX;
         for (std::size_t c = 0; c < row.size(); ++c) {
             const auto& glyph = kFont8x16[static_cast<unsigned char>(row[c])];
             for (int gy = 0; gy < kGlyphHeight; ++gy)
                 for (int gx = 0; gx < kGlyphWidth; ++gx)
                     if (glyph[gy] & (0x80 >> gx))
                         pixels_[(top + gy) * width_ + left + static_cast<int>(c) * kGlyphWidth +
-                                gx] = ink;
+                                gx] = style.ink;
         }
     }
 }

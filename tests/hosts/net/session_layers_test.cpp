@@ -89,16 +89,18 @@ TEST_F(SessionLayers, PassOnEveryCallTheyDoNotChange) {
         // The window's status is the session's own, rewritten on every few turns.
         {"an online host",
          hostLayer,
-         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "limit", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "invitation", "overlay", "fatal", "limit",
+          "sleep"},
          {"status"}},
         {"an online player",
          peerLayer(NetRole::Player),
-         {"clock", "capture", "asked", "watch", "note", "overlay", "fatal", "limit", "sleep"},
+         {"clock", "capture", "asked", "watch", "note", "invitation", "overlay", "fatal", "limit",
+          "sleep"},
          {"status"}},
         // A watcher steers nothing: its pointer stays free.
         {"an online watcher",
          peerLayer(NetRole::Watcher),
-         {"clock", "asked", "watch", "note", "overlay", "fatal", "limit", "sleep"},
+         {"clock", "asked", "watch", "note", "invitation", "overlay", "fatal", "limit", "sleep"},
          {"status", "capture"}},
     };
     for (const Case& c : cases) {
@@ -133,7 +135,8 @@ TEST_F(SessionLayers, AnOnlineLayerShowsItsSessionsStatusOnItsTurn) {
         // A peer's first turn also says what stands over the picture: nothing, while the host
         // is heard, over whatever the join left there.
         const std::vector<std::string> peerCalls = {"overlay", "turn", "status"};
-        const std::vector<std::string> hostCalls = {"turn", "status"};
+        // A host's says where peers join too, which the router may have changed meanwhile.
+        const std::vector<std::string> hostCalls = {"turn", "invitation", "status"};
         EXPECT_EQ(l.below.calls, l.peer ? peerCalls : hostCalls);
         EXPECT_EQ(l.below.said, l.host ? l.host->status() : l.peer->status());
     }

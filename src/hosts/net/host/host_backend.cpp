@@ -42,6 +42,7 @@ void typeAnswer(Keyboard& keyboard, char key) {
 HostBackend::HostBackend(Backend& inner, SessionHost& session)
     : LayeredBackend(inner), session_(session) {
     windowSleeps_ = below()->limitIdleSleep(kServeInterval);
+    below()->showSessionInvitation(session_.invitation());
 }
 
 void HostBackend::turn(HostView& view, bool idle) {
@@ -61,6 +62,8 @@ void HostBackend::turn(HostView& view, bool idle) {
     const auto now = std::chrono::steady_clock::now();
     if (now - statusShown_ >= kStatusInterval) {
         statusShown_ = now;
+        // The router's forwarding comes a moment after the start, with the address to give.
+        below()->showSessionInvitation(session_.invitation());
         below()->showSessionStatus(session_.status());
     }
 }

@@ -50,6 +50,7 @@ SessionHost::SessionHost(const NetAddress& address, Identity identity,
         transports_.push_back(listenWebSocket(webAddress, web.origins, kLongestPeerMessage,
                                               kMostPeers + 1, refusals_));
         webAddress.port = transports_.back()->port();
+        webPort_ = webAddress.port;
         say_("page peers join over WebSocket at " + describe(webAddress));
         for (const std::string& at : joinAt_)
             say_("pages join at " + describe({at, webAddress.port}));
@@ -358,6 +359,17 @@ std::vector<MouseInput> SessionHost::takeMouse() {
 
 bool SessionHost::takeSeatChange() {
     return std::exchange(seatChanged_, false);
+}
+
+SessionInvitation SessionHost::invitation() const {
+    SessionInvitation invitation;
+    for (const std::string& at : joinAt_) {
+        invitation.addresses.push_back(describe({at, address_.port}));
+        if (webPort_) invitation.pageAddresses.push_back(describe({at, *webPort_}));
+    }
+    invitation.internet = outside_;
+    if (relay_ && relay_->code()) invitation.code = *relay_->code();
+    return invitation;
 }
 
 std::string SessionHost::status() const {

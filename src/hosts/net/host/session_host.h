@@ -17,6 +17,7 @@
 #include "hosts/net/protocol/net_messages.h"
 #include "hosts/net/protocol/refusal_log.h"
 #include "hosts/net/protocol/transports/enet_peer_transport.h"
+#include "platform/backend.h"
 
 namespace korv {
 
@@ -83,6 +84,8 @@ class SessionHost : private LinkToPeerEvents {
     bool takeSeatChange();
     // The session as the window's title shows it (UTF-8).
     std::string status() const;
+    // Where peers join: what the player gives them.
+    SessionInvitation invitation() const;
     int peerCount() const;
 
   private:
@@ -114,7 +117,8 @@ class SessionHost : private LinkToPeerEvents {
     EnetSocket* socket_ = nullptr;
     LobbyRelay* relay_ = nullptr;
     NetAddress address_;
-    std::vector<std::string> joinAt_;  // the addresses peers can join at, best first
+    std::vector<std::string> joinAt_;       // the addresses peers can join at, best first
+    std::optional<std::uint16_t> webPort_;  // the page peers' port, as it listens
     Identity identity_;
     std::function<void(const std::string&)> say_;
     RefusalLog refusals_;  // the lines for peers turned away, a few a second at most
