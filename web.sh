@@ -23,7 +23,8 @@ WEB_PACKAGES=(
 )
 install_packages "${WEB_PACKAGES[@]}"
 
-jobs="$(nproc 2>/dev/null || echo 2)"
+# KORVALIDY_JOBS caps the parallel jobs on a machine shared with other builds.
+jobs="${KORVALIDY_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 web_build="$root/build-web-cmake"  # the web preset's tree
 out="$root/build-web"
 

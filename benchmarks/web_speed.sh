@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The WebAssembly build's speed in headless Chromium against the native program.
 #
-#   benchmarks/web_speed.sh [--runs N] [--seconds S]
+#   benchmarks/web_speed.sh [--runs N] [--rounds R] [--seconds S]
 #
 # Sizes: the shipped page's korvalidy.wasm, .js and .data, raw and gzip -9.
 #
@@ -13,39 +13,22 @@
 # counters' own clock reading at the first present, and our own sampler's first sight of
 # stats().presents > 0), on a fresh profile and again after a reload.
 #
-# Battle speed: a battle frame at slowdown 0 makes exactly two polls (readControls reads the
-# scan code and the typed key once each; nothing else in the frame polls and waitFrame
-# returns at once), so frames per second are stats().turns per second / 2. The settings
-# screen is played first to set slowdown 0, then a practice battle runs with no key held. A
-# sampler in the page reads stats() and the armour on the status panel each time the game
-# hands the browser its turn (about every 1/60 s while a battle runs); the rate is the turns
-# between consecutive samples that both show the battle with armour left, over their time.
-# A ship standing still lives only some thousands of frames (in battle 5 fewer still), a
-# few of those slices, so the battle is run --runs times (each a fresh start of the page)
-# and the intervals of all runs are added up. Battle 5 is mostly over within the slice it
-# starts in, so its page figure is often missing or rests on one interval; an estimate is
-# printed beside it, marked as such: battle 1's page figure times bench_battle's battle 5 /
-# battle 1. (Chromium's CPU throttling does not stretch a battle fairly: its timers slow
-# down too.) A bomb of battle 5 stuns the ship for 20 frames that poll nothing, and a ship
-# standing still is hit often, so there turns / 2 counts fewer frames than ran: a lower
-# bound.
-#
-# Whole battles: the counters also time the backend's longest stretch of busy turns, the
-# battle itself at slowdown 0 (stats().longestBusy: its turns after the first 64,
-# the milliseconds they took, the page's own turns to the browser included). The battle is run
-# --runs times, the turns and milliseconds added up, and set beside bench_battle's
-# BattleStandingStill: the same battle with nobody at the controls, natively, in polls per
-# second. Polls against polls, so the stunned frames count the same on both sides; this is
-# the page / native ratio for battles 1 and 5.
-#
-# The two polls are checked natively from outside: a headless battle at slowdown 0 with Ctrl
-# held, a screenshot after each poll; the laser beam climbs 20 pixels a frame.
-#
-# Native: the same battle, headless, slowdown 0, no key held, timed from outside: two runs
-# that differ only in how long they wait (2 and 60 s of the virtual clock, which advances
-# 1 ms per poll: 58000 polls, 29000 frames, the ship alive all along), the median of 11
-# runs each; and bench_battle's frames/s for battles 1 and 5 (an autopilot flying a strong
-# ship: more drawing than a ship standing still).
+# Battle speed, page against native, at slowdown 0 with nobody at the controls (the settings
+# screen is played first to set slowdown 0): polls per second over whole battles. A battle
+# frame at slowdown 0 makes exactly two polls (readControls reads the scan code and the typed
+# key once each; checked natively from outside: a headless battle with Ctrl held, a
+# screenshot after each poll, the laser beam climbing 20 pixels a frame). The page's
+# counters time its backend's longest stretch of busy turns, which is the battle itself
+# (stats().longestBusy: its turns after the first 64, the milliseconds they took, the page's
+# own turns to the browser included). A ship standing still lives some thousands of frames,
+# only tens of milliseconds in battle 5, so a round plays the battle --runs times (each a
+# fresh start of the page) and adds the turns and milliseconds up; --rounds rounds give the
+# median and the spread. Natively the same battle is bench_battle's BattleStandingStill, in
+# polls per second, --rounds repetitions. Polls against polls, so the frames of a bomb's stun,
+# which poll nothing, count the same on both sides; the ratio is of the medians, the spread
+# of the ratio from the rounds' extremes. (Chromium's CPU throttling does not stretch a
+# battle fairly: its timers slow down too.) bench_battle's autopilot figures (a strong ship,
+# more drawing) are printed beside them.
 #
 # The pages come from build-web/ and build-web-bench/ (run ./web.sh first), or
 # $KORVALIDY_WEB_DIR and $KORVALIDY_WEB_BENCH_DIR;
@@ -55,10 +38,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 seconds=20
 runs=10
+rounds=3
 while [ "$#" -gt 0 ]; do
     case "$1" in
         --seconds) seconds="$2"; shift 2 ;;
         --runs) runs="$2"; shift 2 ;;
+        --rounds) rounds="$2"; shift 2 ;;
         *) echo "web_speed.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -71,7 +56,7 @@ require_page web_speed.sh bench
 tree="${KORVALIDY_BUILD:-$root/build-webtest}"
 if [ -z "${KORVALIDY_BUILD:-}" ]; then
     cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$tree" -j "$(nproc 2>/dev/null || echo 2)" \
+    cmake --build "$tree" -j "${KORVALIDY_JOBS:-$(nproc 2>/dev/null || echo 2)}" \
         --target korvalidy korvalidy_content bench_battle >/dev/null
 fi
 
@@ -81,7 +66,7 @@ for f in korvalidy.wasm korvalidy.js korvalidy.data; do
 done
 
 PYTHONPATH="$root/tests/web" PYTHONDONTWRITEBYTECODE=1 exec python3 - \
-    "$page_dir" "$seconds" "$tree" "$runs" <<'PY'
+    "$page_dir" "$seconds" "$tree" "$runs" "$rounds" <<'PY'
 import contextlib
 import os
 import re
@@ -95,11 +80,11 @@ import time
 import pictures
 import session
 
-page_dir, seconds, tree, runs = sys.argv[1], float(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+page_dir, seconds, tree = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+runs, rounds = int(sys.argv[4]), int(sys.argv[5])
 
-# Runs in every document before the page's own scripts: reads the counters (stats()), notes
-# when the first present is seen and, in a battle page, samples the counters and the armour
-# left.
+# Runs in every document before the page's own scripts: reads the counters (stats()) and
+# notes when the first present is seen.
 SAMPLER = r"""
 window.__stats = function () {
   const k = window.korvalidy, m = window.Module;
@@ -116,18 +101,11 @@ window.__stats = function () {
   };
 };
 window.__firstPresent = null;
-window.__samples = [];
 (function sample() {
   const k = window.korvalidy;
-  if (k && k.state() === 'running') {
-    const now = performance.now(), s = window.__stats();
-    if (s.presents > 0 && window.__firstPresent === null) window.__firstPresent = now;
-    if (location.search.includes('battle') && window.__samples.length < 100000) {
-      const rows = k.text().split('\n');
-      const armour = /(\d+) \/ \d+/.exec(rows[2] || '');
-      const inBattle = (rows[4] || '').includes('Враг:');
-      window.__samples.push([now, s.turns, s.presents, inBattle && armour ? +armour[1] : -1]);
-    }
+  if (k && k.state() === 'running' && window.__stats().presents > 0) {
+    window.__firstPresent = performance.now();
+    return;
   }
   setTimeout(sample, 0);
 })();
@@ -151,47 +129,33 @@ def start_times(page, label):
           % (label, ms(t["load"]), ms(t["sampled"]), ms(t["page"])))
 
 
-def battle_intervals(page, battle):
-    """One run of the battle: the (turns, seconds) between consecutive samples that both
-    show the battle with armour left."""
-    page.start("?arg=--battle&arg=%d" % battle)
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        last = page.browser.evaluate("window.__samples.length ? window.__samples.at(-1) : null")
-        if last and last[3] == 0:
-            break
-        time.sleep(0.25)
-    samples = page.browser.evaluate("window.__samples")
-    pairs = zip(samples, samples[1:])
-    return [(b[1] - a[1], (b[0] - a[0]) / 1000) for a, b in pairs if a[3] > 0 and b[3] > 0]
-
-
-def battle_rate(page, battle):
-    """Frames per second over all runs' intervals: a ship standing still lives only some
-    thousands of frames, a few of the page's slices, so many short battles add up."""
-    intervals = []
-    for _ in range(runs):
-        intervals += battle_intervals(page, battle)
-    turns = sum(n for n, _ in intervals)
-    span = sum(t for _, t in intervals)
-    return (turns / span / 2 if span > 0 else None), len(intervals), span
-
-
 def busy_stretch(page, battle):
-    """Polls per second over whole battles: the page's longest busy stretch of each run."""
-    turns = ms = 0
-    for _ in range(runs):
-        page.start("?arg=--battle&arg=%d" % battle)
-        deadline, last = time.monotonic() + seconds, None
-        while time.monotonic() < deadline:
-            seen = page.browser.evaluate("window.__stats().longestBusy")
-            if seen == last and seen["turns"] > 0:
-                break  # the battle is over: the stretch stopped growing
-            last = seen
-            time.sleep(0.5)
-        turns += last["turns"]
-        ms += last["ms"]
-    return (turns / ms * 1000 if ms > 0 else None), turns, ms
+    """One whole battle in a fresh start of the page: the turns and milliseconds of its
+    longest busy stretch, which is the battle at slowdown 0."""
+    page.start("?arg=--battle&arg=%d" % battle)
+    deadline, last = time.monotonic() + seconds, None
+    while time.monotonic() < deadline:
+        seen = page.browser.evaluate("window.__stats().longestBusy")
+        if seen == last and seen["turns"] > 0:
+            break  # the battle is over: the stretch stopped growing
+        last = seen
+        time.sleep(0.5)
+    return last["turns"], last["ms"]
+
+
+def page_rounds(page, battle):
+    """Polls per second of each round: --runs whole battles, their turns over their time."""
+    figures, total_ms = [], []
+    for _ in range(rounds):
+        turns = ms_sum = 0
+        for _ in range(runs):
+            t, m = busy_stretch(page, battle)
+            turns += t
+            ms_sum += m
+        if ms_sum > 0:
+            figures.append(turns / ms_sum * 1000)
+            total_ms.append(ms_sum)
+    return figures, total_ms
 
 
 def page_figures():
@@ -202,11 +166,7 @@ def page_figures():
         page.reload()
         start_times(page, "reload")
         session.play_settings(page, 750, 0)
-        rates, stretches = {}, {}
-        for battle in (1, 5):
-            rates[battle] = battle_rate(page, battle)
-            stretches[battle] = busy_stretch(page, battle)
-    return rates, stretches
+        return {battle: page_rounds(page, battle) for battle in (1, 5)}
 
 
 @contextlib.contextmanager
@@ -221,24 +181,6 @@ def native_scratch():
         yield scratch
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-
-
-def native_battle_1():
-    program = os.path.join(tree, "korvalidy")
-    with native_scratch() as scratch:
-        times = {}
-        for wait in (2, 60):
-            with open(os.path.join(scratch, "s%d.txt" % wait), "w") as f:
-                f.write("wait %d\nquit\n" % wait)
-            timings = []
-            for _ in range(11):
-                t = time.perf_counter()
-                subprocess.run([program, "--headless", "--dir", scratch, "--script",
-                                os.path.join(scratch, "s%d.txt" % wait), "--battle", "1"],
-                               check=True, stdin=subprocess.DEVNULL)
-                timings.append(time.perf_counter() - t)
-            times[wait] = statistics.median(timings)
-        return 29000 / (times[60] - times[2])
 
 
 def native_turns_per_frame():
@@ -264,49 +206,50 @@ def native_turns_per_frame():
 
 
 def bench_battle():
-    """bench_battle's figures by name: frames/s of Battle/N, and frames/s and polls/s of
-    BattleStandingStill/N, for battles 1 and 5."""
+    """bench_battle's figures by name, one list of --rounds repetitions each: frames/s of
+    Battle/N, and frames/s and polls/s of BattleStandingStill/N, for battles 1 and 5."""
     out = subprocess.run([os.path.join(tree, "benchmarks", "bench_battle"),
-                          "--benchmark_filter=^Battle(StandingStill)?/(1|5)/"],
+                          "--benchmark_filter=^Battle(StandingStill)?/(1|5)/",
+                          "--benchmark_repetitions=%d" % rounds,
+                          "--benchmark_report_aggregates_only=false"],
                          check=True, capture_output=True, text=True).stdout
     figures = {}
     for line in out.splitlines():
-        name = re.match(r"(Battle\w*/\d)/", line)
+        name = re.match(r"(Battle\w*/\d)/\S*\s", line)
+        if not name or re.search(r"_(mean|median|stddev|cv)\s", line):
+            continue
         for counter, value, unit in re.findall(r"(frames/s|polls/s)=([\d.]+)([kM]?)/s", line):
-            figures[(name.group(1), counter)] = float(value) * {"": 1, "k": 1e3, "M": 1e6}[unit]
+            figures.setdefault((name.group(1), counter), []).append(
+                float(value) * {"": 1, "k": 1e3, "M": 1e6}[unit])
     return figures
 
 
-rates, stretches = page_figures()
+def spread(values):
+    return "median %10.0f (%.0f-%.0f)" % (statistics.median(values), min(values), max(values))
+
+
+rounds_of = page_figures()
 polls = native_turns_per_frame()
-native_1 = native_battle_1()
 bench = bench_battle()
 print("Native polls per battle frame at slowdown 0 (the laser's steps): %s"
       % ("%.2f" % polls if polls else "not seen"))
-print("Battle frames per second at slowdown 0, no key held (page: turns/s / 2, sampled):")
-rate, n, span = rates[1]
-if rate is None:
-    print("  battle 1 page: over before it could be sampled in %d runs" % runs)
-else:
-    print("  battle 1 page:     %10.0f frames/s over %.3f s in %d intervals of %d runs"
-          % (rate, span, n, runs))
-print("  battle 1 native headless, ship standing still:     %10.0f frames/s" % native_1)
-if rate:
-    print("  page / native, battle 1 standing still: %.2f" % (rate / native_1))
-print("Whole battles, ship standing still, polls per second (page: its longest busy stretch):")
+print("Whole battles at slowdown 0, ship standing still, polls per second; median of %d rounds "
+      "(min-max); a page round is %d battles:" % (rounds, runs))
 for battle in (1, 5):
-    page_rate, turns, ms_total = stretches[battle]
+    page, spans = rounds_of[battle]
     native = bench.get(("BattleStandingStill/%d" % battle, "polls/s"))
-    frames = bench.get(("BattleStandingStill/%d" % battle, "frames/s"))
-    line = "  battle %d page: %s polls/s (%d polls in %.1f ms over %d runs)" % (
-        battle, "%10.0f" % page_rate if page_rate else "-", turns, ms_total, runs)
-    if native:
-        line += "; native %10.0f polls/s (%.0f frames/s)" % (native, frames or 0)
-    if native and page_rate:
-        line += "; page / native %.2f" % (page_rate / native)
-    print(line)
+    if not page or not native:
+        print("  battle %d: no figure (page %s, native %s)" % (battle, page, native))
+        continue
+    print("  battle %d page:   %s, over %.0f-%.0f ms a round"
+          % (battle, spread(page), min(spans), max(spans)))
+    print("  battle %d native: %s" % (battle, spread(native)))
+    print("  battle %d page / native: %.2f (%.2f-%.2f)"
+          % (battle, statistics.median(page) / statistics.median(native),
+             min(page) / max(native), max(page) / min(native)))
 for battle in (1, 5):
     autopilot = bench.get(("Battle/%d" % battle, "frames/s"))
     if autopilot:
-        print("  battle %d native bench_battle (autopilot): %10.0f frames/s" % (battle, autopilot))
+        print("  battle %d native bench_battle (autopilot), frames/s: %s"
+              % (battle, spread(autopilot)))
 PY

@@ -365,6 +365,69 @@
     korvalidyNote: showNote
   };
 
+  // The Gamepad API keeps a polling thread of the browser busy from the page's first look at
+  // it (even a listener for its events) until the page closes, with no pad at all: the game
+  // looks only once the player turns the pads on (the choice on the panel), which the browser
+  // remembers for the next visit (as does ?pads=on in the address).
+  var PADS_KEY = 'korvalidy-pads';
+  function storedPads() {
+    try {
+      return localStorage.getItem(PADS_KEY) === 'on';
+    } catch (e) {
+      return false;
+    }
+  }
+  Module.korvalidyPads = query.get('pads') === 'on' || storedPads();
+  // A choice beside "whole scales only", as that one looks.
+  function offerPads() {
+    var box = document.createElement('input');
+    box.id = 'gamepads';
+    box.type = 'checkbox';
+    box.checked = Module.korvalidyPads;
+    box.style.margin = '0';
+    box.style.accentColor = '#5555ff';
+    var label = document.createElement('label');
+    label.id = 'gamepads-choice';
+    label.title = 'Геймпады: страница смотрит на них, только когда это включено (gamepads: ' +
+        'the page looks for them only while this is on)';
+    label.style.cssText = 'display: flex; align-items: center; gap: 6px; cursor: pointer';
+    label.append(box, ' Геймпады (gamepads)');
+    box.addEventListener('change', function () {
+      Module.korvalidyPads = box.checked;
+      try {
+        localStorage.setItem(PADS_KEY, box.checked ? 'on' : 'off');
+      } catch (e) {
+      }
+    });
+    document.getElementById('whole-scales-choice').after(label);
+  }
+
+  // The program is built with WebAssembly's SIMD (web_link.cmake). A browser without it
+  // could not compile the module: the page says so rather than show a blank picture. The
+  // probe is the smallest module that uses it (one i8x16.popcnt).
+  var SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2,
+    1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+  var hasSimd = typeof WebAssembly === 'object' && WebAssembly.validate(SIMD_PROBE);
+  if (!hasSimd) {
+    // Left pending for good: nothing is compiled, nothing runs.
+    Module.instantiateWasm = function () {
+      setTimeout(function () {
+        state = 'ended';
+        exitStatus = 1;
+        endedText.textContent = 'Игра не запущена: этот браузер не умеет WebAssembly SIMD, ' +
+            'без которого она не идёт; обновите браузер (the game cannot start: this ' +
+            'browser lacks WebAssembly SIMD; please update it).';
+        endedBox.classList.add('error');
+        endedBox.hidden = false;
+        document.getElementById('restart').hidden = true;
+        document.body.classList.remove('loading');
+        layout.hold(true);
+        setStatus('');
+      });
+      return {};
+    };
+  }
+
   function heapBytes(pointer, length) {
     return new Uint8ClampedArray(Module.HEAPU8.buffer.slice(pointer, pointer + length));
   }
@@ -440,6 +503,7 @@
   })();
 
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  offerPads();
   document.getElementById('restart').addEventListener('click', restart);
   var journalSave = document.getElementById('journal-save');
   var journalFile = document.getElementById('journal-file');

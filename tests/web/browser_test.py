@@ -22,7 +22,9 @@ Checks, each against what the native program shows and writes for the same keys:
               restart button of a scrolled page plays again from the page's top, keys reaching
               the game
   options     options a page has no use for, and unknown ones, end the run with status 2
-  gamepad     a stub of the Gamepad API plugs a pad in, which the page names; its d-pad and A
+  no simd     a browser without WebAssembly SIMD is told so in the page's end line
+  gamepad     the page leaves the Gamepad API alone until its choice turns the pads on;
+              then a stub of the API plugs a pad in, which the page names; its d-pad and A
               walk the title menu and the intro into a battle (the HQ's digit on the
               keyboard), where its held trigger fires until the pad is pulled out
   native journals   journals the native program recorded (a campaign's first battle won, the
@@ -642,6 +644,7 @@ GAMEPAD_STUB = """
             buttons: buttons, axes: [0, 0, 0, 0]};
   }
   window.testPads = {
+    calls: 0,
     plug: function (i, id) { pads[i] = pad(i, id); },
     unplug: function (i) { pads[i] = null; },
     button: function (i, b, value) {
@@ -651,8 +654,14 @@ GAMEPAD_STUB = """
   };
   Object.defineProperty(navigator, 'getGamepads', {
     configurable: true,
-    value: function () { return pads.slice(); }
+    value: function () { ++window.testPads.calls; return pads.slice(); }
   });
+  // A listener alone starts the browser's pad polling too.
+  var listen = window.addEventListener;
+  window.addEventListener = function (type) {
+    if (/^gamepad/.test(type)) ++window.testPads.calls;
+    return listen.apply(this, arguments);
+  };
 })();
 """
 
@@ -671,6 +680,13 @@ def check_gamepad(page, reference):
     try:
         page.start("")
         page.wait_screen(reference.title, "the title menu", timeout=60)
+        # Until the player turns them on, the page leaves the Gamepad API alone: its first
+        # use keeps a polling thread of the browser busy for good.
+        time.sleep(0.5)
+        calls = page.browser.evaluate("testPads.calls")
+        if calls:
+            raise AssertionError("the page used the Gamepad API %d times unasked" % calls)
+        page.browser.evaluate("document.getElementById('gamepads').click()")
         page.browser.evaluate("testPads.plug(0, 'Stub Pad')")
         page.browser.poll("document.getElementById('status').textContent",
                           lambda s: "геймпад 1 подключён: Stub Pad" in s, 10,
@@ -714,6 +730,25 @@ def check_gamepad(page, reference):
                           {"identifier": stub["identifier"]})
 
 
+# A browser without WebAssembly SIMD, as the page's probe sees it.
+NO_SIMD = "WebAssembly.validate = function () { return false; };"
+
+
+def check_no_simd(page, reference):
+    """A browser without wasm SIMD is told so on the page's line, not left a blank picture."""
+    probe = page.browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": NO_SIMD})
+    try:
+        page.browser.navigate(page.server.url("index.html"), 120)
+        page.browser.poll("typeof korvalidy === 'undefined' ? '' : korvalidy.state()",
+                          lambda s: s == "ended", 60, "the page to say it cannot start")
+        line = page.browser.evaluate("korvalidy.endLine()")
+        if "WebAssembly SIMD" not in line or page.browser.evaluate("korvalidy.exitStatus()") != 1:
+            raise AssertionError("without SIMD the page should say so; it says: %r" % line)
+    finally:
+        page.browser.call("Page.removeScriptToEvaluateOnNewDocument",
+                          {"identifier": probe["identifier"]})
+
+
 def check_options(page, reference):
     """Bad options end the page's run with status 2 and a message naming them."""
     for option in PAGE_REFUSED + [["--bogus"]]:
@@ -745,6 +780,7 @@ CHECKS = [
     ("fullscreen", check_fullscreen),
     ("exit", check_exit),
     ("options", check_options),
+    ("no simd", check_no_simd),
     ("native journals", journal_checks.check_native_journals),
     ("refusals", journal_checks.check_replay_refusals),
     ("picked", journal_checks.check_picked_journal),

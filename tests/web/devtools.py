@@ -31,12 +31,21 @@ def find_chromium():
     return shutil.which("chromium")
 
 
-def chromium_flags(profile):
+# How Chromium draws: "none" with no GPU process drawing (the tests' way, the lightest), or
+# "software" through ANGLE on SwiftShader, software GL as on a machine without a usable GPU
+# (the web benchmarks measure both).
+GL_FLAGS = {
+    "none": ["--disable-gpu"],
+    "software": ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+}
+
+
+def chromium_flags(profile, gl="none"):
     # Without the background-networking flags Chromium keeps reaching for update and sync
     # servers, which a closed network refuses; the sandbox needs a user that is not root.
     flags = [
         "--headless",
-        "--disable-gpu",
+        *GL_FLAGS[gl],
         "--disable-quic",
         "--no-first-run",
         "--disable-background-networking",
@@ -57,7 +66,7 @@ def chromium_flags(profile):
 class Browser:
     """One Chromium with a fresh profile, and one page target attached in flat mode."""
 
-    def __init__(self, executable, log_path=None):
+    def __init__(self, executable, log_path=None, gl="none"):
         self.profile = tempfile.mkdtemp(prefix="korvalidy-chromium-")
         self._next_id = 0
         self._buffer = b""
@@ -88,7 +97,7 @@ class Browser:
 
         self._log = open(log_path or os.devnull, "wb")
         self.process = subprocess.Popen(
-            [executable, *chromium_flags(self.profile), "about:blank"],
+            [executable, *chromium_flags(self.profile, gl), "about:blank"],
             stdin=subprocess.DEVNULL,
             stdout=self._log,
             stderr=self._log,

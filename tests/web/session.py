@@ -11,12 +11,13 @@ from page import Page
 
 
 @contextlib.contextmanager
-def opened(page_dir, init_script=None):
-    """Yields a Page on a fresh profile; Chromium and the server go when the block ends."""
+def opened(page_dir, init_script=None, gl="none"):
+    """Yields a Page on a fresh profile; Chromium and the server go when the block ends.
+    `gl` is how Chromium draws (devtools.GL_FLAGS)."""
     server = page_server.PageServer(page_dir)
     browser = None
     try:
-        browser = devtools.Browser(devtools.find_chromium())
+        browser = devtools.Browser(devtools.find_chromium(), gl=gl)
         browser.open_page()
         if init_script:
             browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": init_script})

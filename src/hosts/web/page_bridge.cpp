@@ -9,7 +9,7 @@ void korv_js_listen();
 void korv_js_wake();
 void korv_js_wait(double ms, int untilFrame);
 void korv_js_request_frame();
-void korv_js_put(const void* rgba);
+void korv_js_put(const void* rgba, int top, int bottom);
 void korv_js_lock_pointer(int lock);
 double korv_js_time_of_day(double* nowMs);
 double korv_js_now();
@@ -36,8 +36,8 @@ void pageWake() {
 void pageRequestFrame() {
     korv_js_request_frame();
 }
-void pagePut(const std::uint32_t* rgba) {
-    korv_js_put(rgba);
+void pagePut(const std::uint32_t* rgba, int top, int bottom) {
+    korv_js_put(rgba, top, bottom);
 }
 void pageLockPointer(bool lock) {
     korv_js_lock_pointer(lock ? 1 : 0);

@@ -20,8 +20,9 @@ void pageWait(double ms, bool untilFrame);
 void pageWake();
 // Asks for one animation frame, which calls korv_web_frame.
 void pageRequestFrame();
-// Puts 640x480 RGBA pixels into the canvas.
-void pagePut(const std::uint32_t* rgba);
+// Puts rows [top, bottom) of 640x480 RGBA pixels into the canvas (every row when the canvas
+// lost its content meanwhile).
+void pagePut(const std::uint32_t* rgba, int top, int bottom);
 // Locks the pointer to the canvas (at the next click or key when the browser wants a
 // gesture first), or releases it.
 void pageLockPointer(bool lock);

@@ -50,7 +50,9 @@ mergeInto(LibraryManager.library, {
           page.waitsForFrame = true;
           timer = setTimeout(finish, 100);
         } else if (ms > 0) {
-          timer = setTimeout(finish, ms);
+          // The browser counts whole milliseconds and drops the rest: a sleep cut short would
+          // wake once more just before the step it waits for.
+          timer = setTimeout(finish, Math.ceil(ms));
         } else {
           // A message comes back at once; a zero timeout would wait 4 ms once nested.
           var channel = page.channel || (page.channel = new MessageChannel());
@@ -74,13 +76,27 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Only rows [top, bottom) of the picture, which are all that changed: the rest of the
+  // canvas holds them already, unless the browser dropped its content (a lost context).
   korv_js_put__deps: ['$korvPage', '$korvCanvas'],
-  korv_js_put__sig: 'vi',
-  korv_js_put: function (rgba) {
+  korv_js_put__sig: 'viii',
+  korv_js_put: function (rgba, top, bottom) {
     var page = korvPage();
-    if (!page.context) page.context = korvCanvas().getContext('2d');
+    if (!page.context) {
+      var canvas = korvCanvas();
+      page.context = canvas.getContext('2d');
+      page.putAll = true;
+      canvas.addEventListener('contextrestored', function () {
+        page.putAll = true;
+      });
+    }
+    if (page.putAll) {
+      page.putAll = false;
+      top = 0;
+      bottom = 480;
+    }
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4);
-    page.context.putImageData(new ImageData(pixels, 640, 480), 0, 0);
+    page.context.putImageData(new ImageData(pixels, 640, 480), 0, 0, 0, top, 640, bottom - top);
   },
 
   korv_js_time_of_day__sig: 'di',

@@ -99,16 +99,27 @@ mergeInto(LibraryManager.library, {
 
   // The first four of navigator.getGamepads(), as PagePads reads them: for each, 1 and the
   // values of buttons 0-16 and axes 0-3 when a pad is there, else 0. A browser gives its
-  // pads only after one of them was touched while the page was shown.
-  korv_js_poll_pads__deps: ['$korvPage'],
+  // pads only after one of them was touched while the page was shown. The first look at the
+  // Gamepad API (a call, or a listener for its events) starts the browser's polling of the
+  // pads, a thread busy for as long as the page stays open, pad or no pad: so the API is
+  // left alone until the player turns the pads on (Module.korvalidyPads, the page's bar).
+  korv_js_poll_pads__deps: ['$korvPage', '$korvWake'],
   korv_js_poll_pads__sig: 'vi',
   korv_js_poll_pads: function (out) {
     var page = korvPage();
     page.padNames = page.padNames || [];
     var pads = [];
-    try {
-      pads = navigator.getGamepads ? navigator.getGamepads() : [];
-    } catch (e) {
+    if (Module.korvalidyPads) {
+      // A pad that comes wakes a game asleep in a menu, which polls the pads only then.
+      if (!page.padListeners) {
+        page.padListeners = true;
+        window.addEventListener('gamepadconnected', korvWake);
+        window.addEventListener('gamepaddisconnected', korvWake);
+      }
+      try {
+        pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      } catch (e) {
+      }
     }
     for (var i = 0; i < 4; ++i) {
       var base = (out >> 2) + i * 22;

@@ -17,6 +17,7 @@
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/page_keys.h"
 #include "hosts/web/page_pads.h"
+#include "hosts/web/page_picture.h"
 #include "platform/timer_clock.h"
 
 namespace korv {
@@ -34,6 +35,10 @@ constexpr std::uint64_t kTurnsPerClockLook = 32;
 // shows soon.
 constexpr double kPadPollMs = 4;
 static_assert(PagePads::kPolledFloats == 22, "korv_js_poll_pads writes 22 numbers a pad");
+// A game that waits without looking at the clock (a menu reading keys) sees nothing new at the
+// timer's next step: it sleeps until input wakes it, and this bounds the sleep only so that a
+// page whose events could not wake it (none known) still answers now and then.
+constexpr double kLongestQuietSleep = 1.0;
 
 // The key events' flags, as page_input.js packs them.
 enum KeyFlag { kCtrl = 2, kAlt = 4, kAltGr = 8, kNumLock = 16, kShift = 32 };
@@ -73,7 +78,8 @@ class PageBackend final : public Backend {
     }
 
     double secondsSinceMidnight() override {
-        return timeOfDay(startOfDay_ + (pageNowMs() - startMs_) / 1000.0);
+        clockRead_ = true;
+        return clock();
     }
     void turn(HostView& view, bool idle) override;
     void setMouseCaptured(bool captured) override {
@@ -102,6 +108,9 @@ class PageBackend final : public Backend {
         present(view.screen);
         error_ = message;
     }
+    // None, and none may come: the drawing code that would tell it is linked without
+    // Asyncify's instrumentation (never_waits.cmake), so nothing it calls may wait.
+    DrawWatch* drawWatch() override { return nullptr; }
     bool limitIdleSleep(std::chrono::microseconds longest) override {
         idleSleepLimitMs_ = std::chrono::duration<double, std::milli>(longest).count();
         return true;
@@ -124,20 +133,21 @@ class PageBackend final : public Backend {
         if (screen_ && presentPending(*screen_)) present(*screen_);
     }
     const std::uint32_t* picture() {
-        if (screen_) convert(*screen_);
-        return rgba_.data();
+        if (screen_) picture_.convert(*screen_);
+        return picture_.rgba();
     }
     std::string text() const { return text_ ? text_->dumpUtf8() : std::string(); }
     const std::string& error() const { return error_; }
 
   private:
+    // The clock without noting a look at it: the backend's own reads.
+    double clock() const { return timeOfDay(startOfDay_ + (pageNowMs() - startMs_) / 1000.0); }
     bool presentPending(const Framebuffer& fb) const {
         return overlayChanged_ || fb.generation != presentedGeneration_;
     }
     void take(HostView& view);
     void idleWait();
     void present(const Framebuffer& fb);
-    void convert(const Framebuffer& fb);
     void pollPads(HostView& view, double nowMs);
     void releaseButtons() {
         buttons_ = 0;
@@ -149,6 +159,8 @@ class PageBackend final : public Backend {
     double startMs_ = 0;
     double lastYieldMs_ = 0;
     double stepAtLastTurn_ = -1;
+    // Whether the game or a layer above read the clock since the last idle sleep.
+    bool clockRead_ = true;
     std::optional<double> idleSleepLimitMs_;  // an online session's, see limitIdleSleep
     std::uint64_t turns_ = 0;
     std::vector<Input> inputs_;
@@ -163,7 +175,7 @@ class PageBackend final : public Backend {
     SessionOverlay overlayShown_;
     OverlayPicture overlay_;
     bool overlayChanged_ = false;  // since the last present
-    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+    PagePicture picture_;
     PagePads pads_;
     std::array<float, PagePads::kBrowserPads * PagePads::kPolledFloats> polled_{};
     double lastPadPollMs_ = -kPadPollMs;
@@ -201,10 +213,17 @@ void PageBackend::turn(HostView& view, bool idle) {
 }
 
 void PageBackend::idleWait() {
-    const double s = secondsSinceMidnight();
+    const double s = clock();
+    // Nobody looked at the clock since the last sleep: the timer's next step changes nothing
+    // the game sees, and only input can (a pad's too, which is read and not waited for).
+    const bool quiet = !clockRead_;
+    clockRead_ = false;
+    const double longest = pads_.any() ? kLongestBlindSleep
+                           : quiet     ? kLongestQuietSleep
+                                       : kLongestIdleSleep;
     // A step that came since the last idle turn is seen at once, without a sleep.
     const std::optional<double> sleep =
-        idleSleepSeconds(s, stepAtLastTurn_, pads_.any() ? kLongestBlindSleep : kLongestIdleSleep);
+        quiet ? std::optional<double>(longest) : idleSleepSeconds(s, stepAtLastTurn_, longest);
     if (!sleep) {
         stepAtLastTurn_ = timerStep(s);
         return;
@@ -217,7 +236,7 @@ void PageBackend::idleWait() {
     }
     pageWait(ms, false);
     lastYieldMs_ = pageNowMs();
-    stepAtLastTurn_ = timerStep(secondsSinceMidnight());
+    stepAtLastTurn_ = timerStep(clock());
 }
 
 void PageBackend::take(HostView& view) {
@@ -284,29 +303,21 @@ void PageBackend::mouse(int dx, int dy, int buttons) {
     }
 }
 
-void PageBackend::convert(const Framebuffer& fb) {
-    // Through the whole colour table, so that a picture's own entries show too; the levels
-    // are widened as the window widens them.
-    std::array<std::uint32_t, 256> colours;
-    for (int i = 0; i < 256; ++i) {
-        const PaletteEntry& e = fb.palette[i];
-        colours[i] = std::uint32_t{widenLevel(e.red)} | std::uint32_t{widenLevel(e.green)} << 8 |
-                     std::uint32_t{widenLevel(e.blue)} << 16 | 0xFF000000u;
-    }
-    for (std::size_t i = 0; i < fb.pixels.size(); ++i) rgba_[i] = colours[fb.pixels[i]];
-}
-
 void PageBackend::present(const Framebuffer& fb) {
-    convert(fb);
+    picture_.convert(fb);
     // Over the picture in the canvas only: what the page's script reads of the game's picture
     // stays the game's.
+    std::uint32_t* rgba = picture_.rgba();
     for (int y = overlay_.y(); !overlay_.empty() && y < overlay_.y() + overlay_.height(); ++y)
         for (int x = overlay_.x(); x < overlay_.x() + overlay_.width(); ++x) {
             const auto& rgb = standardRgb()[overlay_.at(x, y)];
-            rgba_[y * kScreenWidth + x] = std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 |
-                                          std::uint32_t{rgb[2]} << 16 | 0xFF000000u;
+            rgba[y * kScreenWidth + x] = std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 |
+                                         std::uint32_t{rgb[2]} << 16 | 0xFF000000u;
         }
-    pagePut(rgba_.data());
+    if (!overlay_.empty()) picture_.drawnOver(overlay_.y(), overlay_.y() + overlay_.height());
+    // Only the rows that changed: the browser's work per present follows what it is given.
+    const PagePicture::Rows rows = picture_.takeRowsToPut();
+    if (!rows.empty()) pagePut(rgba, rows.top, rows.bottom);
     presentedGeneration_ = fb.generation;
     overlayChanged_ = false;
     if (turnWatch) turnWatch->presented();

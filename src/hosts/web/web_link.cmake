@@ -27,8 +27,12 @@ foreach(library IN LISTS web_libraries)
 endforeach()
 
 # The game throws and catches its own errors (a fatal file error, the quit of a closed
-# page), so exceptions are caught in wasm too.
-target_compile_options(korv_platform PUBLIC -fexceptions)
+# page), so exceptions are caught in wasm too. Sprite puts and text are the bulk of a battle
+# frame, and vectorise as natively with wasm's 128-bit SIMD, which every browser of the last
+# years runs (the page says so plainly to one that does not, see korvalidy-page.js).
+target_compile_options(korv_platform PUBLIC -fexceptions -msimd128)
+
+include(${CMAKE_CURRENT_LIST_DIR}/never_waits.cmake)
 # Link-time optimisation inlines the small calls across the subsystems, as in the native
 # build; here it also spares many a call through the JavaScript that catches exceptions:
 # 7% smaller, and faster in a battle at slowdown 0.
@@ -39,7 +43,7 @@ endif()
 # Links `target` as the page's program.
 function(korv_link_page target)
     set_target_properties(${target} PROPERTIES SUFFIX ".js"
-                          LINK_DEPENDS "${web_content};${web_libraries}")
+                          LINK_DEPENDS "${web_content};${web_libraries};${CMAKE_BINARY_DIR}/never_waits.txt")
     if(CMAKE_BUILD_TYPE STREQUAL "Release")
         target_link_options(${target} PRIVATE -flto)
     endif()
@@ -50,6 +54,11 @@ function(korv_link_page target)
         # dialog in it, the input routine, the services' poll and the backend's turn. The one
         # import that waits is the glue's korv_js_wait (page_bridge.js).
         -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['korv_js_wait']"
+        # Asyncify instruments every function that may reach a call through the JavaScript
+        # that catches exceptions, the drawing code too; what cannot wait is left plain
+        # (never_waits.cmake), which spares its hot loops the instrumentation's cost.
+        "-sASYNCIFY_REMOVE=${korv_never_waits}"
+        -msimd128
         -sALLOW_MEMORY_GROWTH=1
         -sEXIT_RUNTIME=0
         -sENVIRONMENT=web
