@@ -19,7 +19,8 @@ set(may_include_hosts/journal platform hosts/journal)
 set(may_include_hosts/headless platform hosts/shared hosts/headless)
 set(may_include_hosts/sdl platform hosts/shared hosts/sdl)
 # The page is a peer of online sessions too: its link to the host speaks the protocol.
-set(may_include_hosts/web platform hosts/shared hosts/net/protocol hosts/net/peer hosts/web)
+set(may_include_hosts/web platform hosts/shared hosts/net/protocol hosts/net/lobby
+    hosts/net/peer hosts/web)
 # An online session in three rooms: the protocol below, the peer (a replay fed by the host)
 # and the host (a recording streamed to its peers) apart on it. The ENet and libwebsockets
 # transports are the protocol's too, but only the host and the program's entry build on them,
@@ -30,7 +31,9 @@ set(may_include_hosts/net/protocol platform hosts/net/protocol)
 set(may_include_hosts/net/lobby platform hosts/net/protocol hosts/net/lobby)
 set(may_include_hosts/net/transports platform hosts/net/protocol hosts/net/lobby
     hosts/net/transports)
-set(may_include_hosts/net/peer platform hosts/journal hosts/net/protocol hosts/net/peer)
+# A peer that finds its session by code speaks the lobby's messages.
+set(may_include_hosts/net/peer platform hosts/journal hosts/net/protocol hosts/net/lobby
+    hosts/net/peer)
 set(may_include_hosts/net/host platform hosts/journal hosts/net/protocol hosts/net/lobby
     hosts/net/transports hosts/net/host)
 # The program's entry (app/) joins a host to the game: with its option table, directories and

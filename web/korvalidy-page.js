@@ -68,17 +68,22 @@
     }, NOTE_MS);
   }
   // A page joins or watches a session through the host's WebSocket port (--web-port), the
-  // usual one when the address names none.
+  // usual one when the address names none; or, with ?lobby=, the session of a code through
+  // the lobby's WebSocket port.
   var USUAL_WEB_PORT = 31867;
-  function withPort(address) {
-    return /:[0-9]+$/.test(address) ? address : address + ':' + USUAL_WEB_PORT;
+  var USUAL_LOBBY_WEB_PORT = 31869;
+  function withPort(address, port) {
+    return /:[0-9]+$/.test(address) ? address : address + ':' + port;
   }
   function programArguments() {
     var query = new URLSearchParams(location.search);
     var args = query.getAll('arg');
+    var lobby = (query.get('lobby') || '').trim();
     ['join', 'watch'].forEach(function (role) {
       var address = query.get(role);
-      if (address) args.push('--' + role, withPort(address.trim()));
+      if (!address) return;
+      args.push('--' + role, lobby ? address.trim() : withPort(address.trim(), USUAL_WEB_PORT));
+      if (lobby) args.push('--lobby', withPort(lobby, USUAL_LOBBY_WEB_PORT));
     });
     return args;
   }
@@ -343,6 +348,7 @@
       var note = replayName === null ? '' : 'Повтор журнала «' + replayName +
           '», клавиши не действуют (a replay: keys do nothing).';
       setStatus([note, storageNote].filter(Boolean).join(' '));
+      if (window.korvalidyLobby) window.korvalidyLobby.start();
     },
     onAbort: function (what) {
       showEnd(1, 'internal error: ' + what);
@@ -431,6 +437,11 @@
     exitStatus: function () { return exitStatus; },
     // The online session's line (a page peer's role and round trip), and the end line.
     session: function () { return sessionStatus.hidden ? '' : sessionStatus.textContent; },
+    // The lobby's list in the online form (?lobby=): its line and its sessions.
+    lobby: function () {
+      var lobby = window.korvalidyLobby;
+      return lobby ? { status: lobby.status(), sessions: lobby.sessions() } : null;
+    },
     // What a page peer's session says over the picture now, lines joined by '\n'.
     overlay: function () { return overlayText; },
     endLine: function () { return endedBox.hidden ? '' : endedText.textContent; },
@@ -477,7 +488,13 @@
     event.preventDefault();
     var address = document.getElementById('session-host').value.trim();
     var role = event.submitter && event.submitter.value === 'watch' ? 'watch' : 'join';
-    if (address) location.search = '?' + role + '=' + encodeURIComponent(address);
+    // Beside a lobby, what has neither a dot nor a colon is a session's code.
+    var lobby = new URLSearchParams(location.search).get('lobby');
+    var byCode = lobby && !/[.:]/.test(address);
+    if (address) {
+      location.search = (byCode ? '?lobby=' + encodeURIComponent(lobby) + '&' : '?') + role +
+          '=' + encodeURIComponent(address);
+    }
   });
   (function () {
     var query = new URLSearchParams(location.search);

@@ -1,5 +1,6 @@
 // The page's program: the game in a browser's canvas, a peer of an online session over a
-// WebSocket to the host's web port. A page hosts no session: it has no socket to listen on.
+// WebSocket to the host's web port, or to a lobby's that finds the session of a code. A page
+// hosts no session: it has no socket to listen on.
 
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/replay_directory.h"
+#include "hosts/web/page_lobby.h"
 #include "hosts/web/page_socket.h"
 #include "hosts/web/web_backend.h"
 
@@ -44,8 +46,7 @@ int main(int argc, char** argv) {
                 .filesChanged = [](const fs::path&) { savePageFiles(); },
                 .reportEnd = endPageRun,
             },
-        // A page reaches a lobby through its own script, not these.
-        .joinByCode = {},
+        .joinByCode = joinPageByCode,
         .listSessions = {},
     };
     return runProgram(argc, argv, page);

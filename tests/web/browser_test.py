@@ -41,6 +41,8 @@ Checks, each against what the native program shows and writes for the same keys:
   peer-overlays, its journal the host's; the session's stages drawn over its picture, from
   peer-answer  connecting to a lost host; it loses a duel and answers the rematch question
               with its own 2
+  lobby-list, the page and a lobby on 127.0.0.1 (see page_lobby.py): its list of the open
+  lobby-relay  sessions, watched with a key; joined by code through the lobby's relay
 
 $KORVALIDY_WEB_DIR, when set, names another built page. Exits 77 (skipped) when Emscripten,
 Chromium or the built page is missing.
@@ -61,6 +63,7 @@ import journals
 import keys
 import layout
 import native_reference
+import page_lobby
 import page_peers
 import page_server
 import pictures
@@ -788,6 +791,8 @@ CHECKS = [
     ("peer-watch", page_peers.check_watch),
     ("peer-overlays", page_peers.check_overlays),
     ("peer-answer", page_peers.check_answer),
+    ("lobby-list", page_lobby.check_list),
+    ("lobby-relay", page_lobby.check_relay),
 ]
 
 
@@ -799,6 +804,7 @@ def main():
     parser.add_argument("--page-dir", required=True)
     parser.add_argument("--program", required=True, help="the native korvalidy")
     parser.add_argument("--game-dir", required=True, help="the native build's content")
+    parser.add_argument("--lobby-program", required=True, help="the native korvalidy-lobby")
     parser.add_argument("--journal-maker", required=True,
                         help="the native journal tests, which record a campaign's journal")
     parser.add_argument("--only", help="run only this check: " + ", ".join(n for n, _ in CHECKS))
@@ -816,6 +822,7 @@ def main():
     reference.journals = journals.NativeJournals(args.program, args.game_dir,
                                                  os.path.abspath(args.journal_maker))
     reference.program, reference.game_dir = args.program, args.game_dir  # for the page peers
+    reference.lobby_program = os.path.abspath(args.lobby_program)
     log = tempfile.NamedTemporaryFile(prefix="korvalidy-chromium-", suffix=".log", delete=False)
     log.close()
     server = page_server.PageServer(args.page_dir)

@@ -149,9 +149,10 @@ def expect_no_overlay(page, what):
 
 
 class NativeHost:
-    """A headless host in a scratch copy of the content; its ports read from its stderr."""
+    """A headless host in a scratch copy of the content; its ports read from its stderr (its
+    web port unless `web` is false, its session's code when it lists it at a lobby)."""
 
-    def __init__(self, program, game_dir, script, extra=()):
+    def __init__(self, program, game_dir, script, extra=(), web=True):
         self.dir = tempfile.mkdtemp(prefix="korvalidy-web-host-")
         for name in os.listdir(game_dir):
             if name == "td.dat" or name.endswith(".shp"):
@@ -162,20 +163,26 @@ class NativeHost:
         self.process = subprocess.Popen(
             ["timeout", "90", program, "--headless", "--dir", self.dir, "--script", "host.txt",
              "--last-text", "last.txt", "--last-shot", "last.png",
-             "--record", "host.journal", "--host", "127.0.0.1:0", "--web-port", "0", *extra],
+             "--record", "host.journal", "--host", "127.0.0.1:0",
+             *(["--web-port", "0"] if web else []), *extra],
             cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.err)
-        self.port = self.web_port = None
+        self.port = self.web_port = self.code = None
+        listed = "--lobby" in extra
         deadline = time.monotonic() + 20
-        while self.web_port is None and time.monotonic() < deadline:
+        while time.monotonic() < deadline:
             said = self.said()
             native = re.search(r"hosting a session on 127\.0\.0\.1:([0-9]+)", said)
-            web = re.search(r"WebSocket at 127\.0\.0\.1:([0-9]+)", said)
-            if native and web:
-                self.port, self.web_port = int(native.group(1)), int(web.group(1))
+            page = re.search(r"WebSocket at 127\.0\.0\.1:([0-9]+)", said)
+            code = re.search(r"session code: ([A-Z0-9]{6})", said)
+            if native and (page or not web) and (code or not listed):
+                self.port = int(native.group(1))
+                self.web_port = int(page.group(1)) if page else None
+                self.code = code.group(1) if code else None
+                break
             time.sleep(0.05)
-        if self.web_port is None:
+        if self.port is None:
             self.close()
-            raise AssertionError("the host named no ports; it said: " + self.said())
+            raise AssertionError("the host named no ports (or no code); it said: " + self.said())
 
     def said(self):
         with open(os.path.join(self.dir, "stderr.txt"), "rb") as f:

@@ -14,7 +14,7 @@ namespace {
 
 class PageSocket final : public LinkToHost {
   public:
-    explicit PageSocket(const NetAddress& address) {
+    PageSocket(const NetAddress& address, PageSocketAnswer answer) : answer_(std::move(answer)) {
         const std::string url = "ws://" + address.host + ":" + std::to_string(address.port) + "/";
         EmscriptenWebSocketCreateAttributes attributes;
         emscripten_websocket_init_create_attributes(&attributes);
@@ -71,13 +71,12 @@ class PageSocket final : public LinkToHost {
         events_.push_back({event, std::move(bytes), std::chrono::steady_clock::now()});
         pageWake();
     }
-    // The host times the player's round trip: its ping is answered as it arrives, not when
-    // the game next takes its messages (after an animation frame, say).
-    bool answered(const std::string& bytes) {
-        const DecodedMessage decoded = decodeMessage(bytes);
-        const auto* ping = decoded.message ? std::get_if<Ping>(&*decoded.message) : nullptr;
-        if (ping) send(encodeMessage(Pong{ping->stamp}));
-        return ping != nullptr;
+    // Whether the answer took the whole message.
+    bool answered(std::string& bytes) {
+        const std::optional<std::string> reply = answer_(bytes);
+        if (!reply) return false;
+        send(*reply);
+        return bytes.empty();
     }
     static EM_BOOL opened(int, const EmscriptenWebSocketOpenEvent*, void* self) {
         static_cast<PageSocket*>(self)->push(Event::Connected);
@@ -101,16 +100,32 @@ class PageSocket final : public LinkToHost {
         return EM_TRUE;
     }
 
+    PageSocketAnswer answer_;
     EMSCRIPTEN_WEBSOCKET_T socket_ = 0;
     std::deque<Incoming> events_;
     std::chrono::steady_clock::time_point arrival_{};
     bool gone_ = false;
 };
 
+// The host times the player's round trip: its ping is answered as it arrives, not when the
+// game next takes its messages (after an animation frame, say).
+std::optional<std::string> answerPing(std::string& bytes) {
+    const DecodedMessage decoded = decodeMessage(bytes);
+    const auto* ping = decoded.message ? std::get_if<Ping>(&*decoded.message) : nullptr;
+    if (!ping) return std::nullopt;
+    std::string pong = encodeMessage(Pong{ping->stamp});
+    bytes.clear();
+    return pong;
+}
+
 }  // namespace
 
 std::unique_ptr<LinkToHost> connectPageSocket(const NetAddress& address) {
-    return std::make_unique<PageSocket>(address);
+    return std::make_unique<PageSocket>(address, answerPing);
+}
+
+std::unique_ptr<LinkToHost> connectPageSocket(const NetAddress& address, PageSocketAnswer answer) {
+    return std::make_unique<PageSocket>(address, std::move(answer));
 }
 
 }  // namespace korv

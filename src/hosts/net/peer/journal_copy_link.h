@@ -33,6 +33,12 @@ class JournalCopyLink final : public LinkToHost {
     void flush() override { link_->flush(); }
     std::chrono::steady_clock::time_point arrival() const override { return link_->arrival(); }
     void leave(const Departure& why) override { link_->leave(why); }
+    std::optional<std::chrono::steady_clock::time_point> answered() const override {
+        return link_->answered();
+    }
+    // Mend: a page peer's line says the path a lobby found (direct, relayed), which the copy
+    // of the journal hid (test: JournalCopy.PassesThePathOn).
+    std::string_view path() const override { return link_->path(); }
 
   private:
     void keep(std::string_view text);

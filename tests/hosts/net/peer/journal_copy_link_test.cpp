@@ -88,6 +88,18 @@ TEST_F(JournalCopy, KeepsTheJournalInWholeLinesAndPassesEveryMessageOn) {
     EXPECT_TRUE(said_.empty());
 }
 
+TEST_F(JournalCopy, PassesThePathOn) {
+    class RelayedPath final : public LinkToHost {
+      public:
+        Event take(std::chrono::milliseconds, std::string&) override { return Event::None; }
+        void send(std::string_view) override {}
+        void leave(const Departure&) override {}
+        std::string_view path() const override { return "relayed"; }
+    };
+    JournalCopyLink link(std::make_unique<RelayedPath>(), file_, [](const std::string&) {});
+    EXPECT_EQ(link.path(), "relayed");
+}
+
 TEST_F(JournalCopy, APeerGivenNoJournalKeepsNoFile) {
     JournalCopyLink link =
         copying({encodeMessage(Refusal{"a player is already joined"}), encodeMessage(Pong{7})});
