@@ -42,15 +42,16 @@ trap cleanup EXIT
 
 # The menu entry starts the program where Debian keeps games, not through a PATH that may
 # lack /usr/games (root's does).
-program="$(sed -n 's/^Exec=//p' /usr/share/applications/net.korvalidy.Korvalidy.desktop)"
-[ "$program" = /usr/games/korvalidy ] || {
-    echo "package.sh: the menu entry starts '$program', not /usr/games/korvalidy" >&2
+# Its actions too.
+starts="$(sed -n 's/^Exec=//p' /usr/share/applications/net.korvalidy.Korvalidy.desktop)"
+[ "$starts" = "$(printf '%s\n' /usr/games/korvalidy '/usr/games/korvalidy --online')" ] || {
+    echo "package.sh: the menu entry and its action start '$starts', not /usr/games/korvalidy" >&2
     exit 1
 }
 # Started from an empty directory, the installed game makes its data directory, reads its
 # content from /usr/share/korvalidy and reaches the title menu.
 printf 'wait 14\n' >"$scratch/menu.txt"
-(cd "$scratch" && env XDG_DATA_HOME="$scratch/data" "$program" --headless \
+(cd "$scratch" && env XDG_DATA_HOME="$scratch/data" /usr/games/korvalidy --headless \
     --script menu.txt --last-text menu-text.txt)
 grep -q 'Н а ч а т ь   и г р у' "$scratch/menu-text.txt" || {
     echo "package.sh: the installed game did not reach the title menu" >&2

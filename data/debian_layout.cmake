@@ -14,8 +14,9 @@ file(RENAME "${usr}/${CPACK_KORVALIDY_BINDIR}" "${usr}/games")
 # The menu starts the program where the package put it, whatever the desktop's PATH holds.
 set(entry "${usr}/${CPACK_KORVALIDY_DESKTOP_ENTRY}")
 file(READ "${entry}" text)
-string(REPLACE "\nExec=korvalidy\n" "\nExec=${CPACK_PACKAGING_INSTALL_PREFIX}/games/korvalidy\n"
-       moved "${text}")
+# Its actions too ("korvalidy --online").
+string(REGEX REPLACE "\nExec=korvalidy([ \n])"
+       "\nExec=${CPACK_PACKAGING_INSTALL_PREFIX}/games/korvalidy\\1" moved "${text}")
 if(moved STREQUAL text)
     message(FATAL_ERROR "debian_layout: ${entry} has no line Exec=korvalidy")
 endif()
