@@ -17,13 +17,7 @@ outside() {
 }
 
 fail() {
-    echo "FAILED: $*"
-    local f
-    for f in "$scratch"/*/err.txt; do
-        echo "--- $f:"
-        cat "$f"
-    done
-    exit 1
+    lab_fail "$@"
 }
 
 # Runs the program in lab host NAME, in the directory DIR, its stderr to DIR/err.txt and its

@@ -23,14 +23,7 @@ outside() {
 }
 
 fail() {
-    echo "FAILED: $*"
-    local dir
-    for dir in "$scratch"/*/; do
-        [ -e "$dir/err.txt" ] || continue
-        echo "--- $(basename "$dir") (status $(cat "$dir/status" 2>/dev/null)):"
-        cat "$dir/err.txt"
-    done
-    exit 1
+    lab_fail "$@"
 }
 
 play() {

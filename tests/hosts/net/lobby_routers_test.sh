@@ -78,13 +78,7 @@ play() {
 }
 
 fail() {
-    echo "FAILED: $*"
-    local role
-    for role in lobby host player watcher; do
-        echo "--- $role (status $(cat "$scratch/$role/status" 2>/dev/null)):"
-        cat "$scratch/$role/err.txt" 2>/dev/null || true
-    done
-    exit 1
+    lab_fail "$@"
 }
 
 wait_for() {  # FILE TEXT TENTHS

@@ -14,6 +14,9 @@
 #   lab_dropped [NAME]              how many packets the wires lost so far (host NAME's
 #                                   firewall dropped)
 #   lab_in NAME COMMAND...          runs COMMAND in host NAME
+#   lab_fail MESSAGE...             (in the lab) says FAILED: MESSAGE and, for each directory
+#                                   of $scratch with an err.txt, its status and stderr, all on
+#                                   stderr (seen from a command substitution too); exits 1
 #   lab_test WHAT SECONDS SCRIPT FILE...  a test's way in: prints "SKIPPED: ..." and exits 77
 #                                   where the lab cannot be made (or $lab_needs, a command,
 #                                   is missing); else runs SCRIPT --in-lab FILE... (made
@@ -153,4 +156,17 @@ lab_test() {
     lab_enter "$seconds" "$script" --in-lab "${files[@]}" || status=$?
     [ "$status" -ne 124 ] || echo "FAILED: $what did not end within $seconds s"
     return "$status"
+}
+
+lab_fail() {
+    {
+        echo "FAILED: $*"
+        local dir
+        for dir in "${scratch:?}"/*/; do
+            [ -e "$dir/err.txt" ] || continue
+            echo "--- $(basename "$dir") (status $(cat "$dir/status" 2>/dev/null)):"
+            cat "$dir/err.txt"
+        done
+    } >&2
+    exit 1
 }

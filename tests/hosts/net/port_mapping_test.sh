@@ -27,18 +27,8 @@ outside() {
     lab_needs=miniupnpd lab_test "the port mapping test" 90 "${BASH_SOURCE[0]}" "$@"
 }
 
-# On stderr: a failure inside a command substitution is then seen too.
 fail() {
-    {
-        echo "FAILED: $*"
-        local dir
-        for dir in "$scratch"/*/; do
-            [ -e "$dir/err.txt" ] || continue
-            echo "--- $(basename "$dir") (status $(cat "$dir/status" 2>/dev/null)):"
-            cat "$dir/err.txt"
-        done
-    } >&2
-    exit 1
+    lab_fail "$@"
 }
 
 # Runs the program in lab host NAME, in the directory DIR, under a time limit: its stderr to
